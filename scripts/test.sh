@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# Installs what is missing, then builds and runs every test: the unit and whole-program tests,
+# the end-to-end tests in a private X server, the same again under AddressSanitizer and
+# UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, and the format check.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+jobs="$(nproc)"
+"$root/scripts/install-deps.sh" test
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "format check"
+mapfile -t sources < <(cd "$root" && git ls-files '*.h' '*.cpp' 2>/dev/null || find src tests tools bench fuzz -name '*.h' -o -name '*.cpp')
+(cd "$root" && clang-format --dry-run -Werror "${sources[@]}")
+
+step "build and test"
+cmake -S "$root" -B "$root/build" -DTWOSETS_WERROR=ON -DTWOSETS_E2E=ON >/dev/null
+cmake --build "$root/build" -j"$jobs"
+ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+
+step "sanitizer build and test (ASan, UBSan)"
+cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTWOSETS_SANITIZE=ON \
+  -DTWOSETS_WERROR=ON -DTWOSETS_E2E=ON >/dev/null
+cmake --build "$root/build-asan" -j"$jobs"
+ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+
+if [[ -x "$root/scripts/fuzz.sh" ]]; then
+  step "fuzz corpus and smoke"
+  "$root/scripts/fuzz.sh" --smoke
+fi
+
+if [[ -x "$root/web/test.sh" ]]; then
+  step "browser test"
+  "$root/web/test.sh"
+fi

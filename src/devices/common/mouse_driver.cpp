@@ -1,0 +1,88 @@
+// The emulated mouse driver and the pointer event queue.
+#include "devices/common/mouse_driver.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace twosets {
+
+void EmulatedMouseDriver::Call(MouseRegisters& regs) {
+  switch (regs.AX) {
+    case 0:  // reset: pointer hidden and centred, window the whole screen
+      hideCount_ = 1;
+      minX_ = 0;
+      maxX_ = kScreenWidth - 1;
+      minY_ = 0;
+      maxY_ = kScreenHeight - 1;
+      rawX_ = kScreenWidth / 2;
+      rawY_ = kScreenHeight / 2;
+      Clamp();
+      regs.AX = 0xFFFF;
+      regs.BX = 3;  // buttons
+      break;
+    case 1:
+      if (hideCount_ > 0) --hideCount_;
+      break;
+    case 2:
+      ++hideCount_;
+      break;
+    case 3:
+      regs.BX = buttons_;
+      regs.CX = static_cast<uint16_t>(x_);
+      regs.DX = static_cast<uint16_t>(y_);
+      break;
+    case 7:
+    case 8: {
+      int low = static_cast<int16_t>(regs.CX);
+      int high = static_cast<int16_t>(regs.DX);
+      if (low > high) std::swap(low, high);  // drivers take the limits in either order
+      (regs.AX == 7 ? minX_ : minY_) = low;
+      (regs.AX == 7 ? maxX_ : maxY_) = high;
+      Clamp();
+      break;
+    }
+    default:
+      break;
+  }
+}
+
+void EmulatedMouseDriver::MoveTo(int x, int y) {
+  rawX_ = x;
+  rawY_ = y;
+  Clamp();
+}
+
+void EmulatedMouseDriver::Clamp() {
+  x_ = std::clamp(rawX_, minX_, maxX_);
+  y_ = std::clamp(rawY_, minY_, maxY_);
+}
+
+bool PointerQueue::ApplyForQuery(EmulatedMouseDriver& driver) {
+  bool applied = false;
+  while (!pending_.empty()) {
+    const PointerEvent event = pending_.front();
+    const bool change = event.buttonChange && event.buttons != driver.Buttons();
+    if (change && !StateSeen()) break;
+    pending_.pop_front();
+    applied = true;
+    driver.MoveTo(event.x, event.y);
+    if (change) {
+      driver.SetButtons(event.buttons);
+      queriesSinceChange_ = 0;
+      break;
+    }
+  }
+  if (queriesSinceChange_ < kQueriesPerState) ++queriesSinceChange_;
+  return applied;
+}
+
+void PointerQueue::ApplyAll(EmulatedMouseDriver& driver) {
+  for (const PointerEvent& event : pending_) {
+    driver.MoveTo(event.x, event.y);
+    if (event.buttonChange) driver.SetButtons(event.buttons);
+  }
+  pending_.clear();
+  queriesSinceChange_ = kQueriesPerState;
+}
+
+}  // namespace twosets

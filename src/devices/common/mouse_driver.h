@@ -1,0 +1,76 @@
+// The mouse driver that the devices emulate: pointer position, window, visibility and buttons,
+// and the queue that makes every button change visible to at least one query.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "platform/device.h"
+
+namespace twosets {
+
+inline constexpr uint8_t kLeftButton = 1;
+inline constexpr uint8_t kRightButton = 2;
+inline constexpr uint8_t kMiddleButton = 4;
+
+class EmulatedMouseDriver {
+ public:
+  // Functions 0 (reset), 1 (show), 2 (hide), 3 (state), 7 and 8 (window); others are ignored.
+  void Call(MouseRegisters& regs);
+
+  // The pointer as the window system reports it, in screen pixels; the window clamps it.
+  void MoveTo(int x, int y);
+  void SetButtons(uint8_t buttons) { buttons_ = buttons; }
+
+  int X() const { return x_; }
+  int Y() const { return y_; }
+  uint8_t Buttons() const { return buttons_; }
+  // Whether the pointer image is shown (the driver keeps a hide count, as real drivers do).
+  bool PointerShown() const { return hideCount_ == 0; }
+
+ private:
+  void Clamp();
+
+  int rawX_ = kScreenWidth / 2;
+  int rawY_ = kScreenHeight / 2;
+  int x_ = kScreenWidth / 2;
+  int y_ = kScreenHeight / 2;
+  int minX_ = 0;
+  int maxX_ = kScreenWidth - 1;
+  int minY_ = 0;
+  int maxY_ = kScreenHeight - 1;
+  int hideCount_ = 1;
+  uint8_t buttons_ = 0;
+};
+
+// One change of the pointer: a move, or a new button state at a position.
+struct PointerEvent {
+  bool buttonChange = false;
+  int x = 0;
+  int y = 0;
+  uint8_t buttons = 0;
+};
+
+// Pointer input waiting to reach the driver. A query takes moves freely but at most one button
+// change, and a button state, once applied, answers at least kQueriesPerState queries (one pass
+// of the entry loop tests both buttons) before the next change: so a press and its release that
+// arrive together are still seen one after the other, by every test of the loop.
+class PointerQueue {
+ public:
+  static constexpr int kQueriesPerState = 2;
+
+  void Push(const PointerEvent& event) { pending_.push_back(event); }
+  bool Empty() const { return pending_.empty(); }
+  // Called for each state query: applies what the query may see; true when anything was applied.
+  bool ApplyForQuery(EmulatedMouseDriver& driver);
+  // Whether the current button state has answered enough queries to give way to the next.
+  bool StateSeen() const { return queriesSinceChange_ >= kQueriesPerState; }
+  // Applies everything at once, as after a wait: what began and ended meanwhile is gone.
+  void ApplyAll(EmulatedMouseDriver& driver);
+  void Clear() { pending_.clear(); }
+
+ private:
+  std::deque<PointerEvent> pending_;
+  int queriesSinceChange_ = kQueriesPerState;
+};
+
+}  // namespace twosets

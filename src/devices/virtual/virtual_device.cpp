@@ -1,0 +1,164 @@
+// The virtual device: a timeline of scripted input, advanced only when the program asks for input.
+#include "devices/virtual/virtual_device.h"
+
+#include <algorithm>
+
+#include "platform/program_exit.h"
+
+namespace twosets {
+
+VirtualDevice::VirtualDevice(const Options& options) : options_(options) {}
+
+VirtualDevice& VirtualDevice::Add(const Action& action) {
+  actions_.push_back(action);
+  return *this;
+}
+
+VirtualDevice& VirtualDevice::Buttons(int x, int y, uint8_t buttons, int ms) {
+  return Add({.kind = ActionKind::kButtons, .x = x, .y = y, .buttons = buttons, .ms = ms});
+}
+
+VirtualDevice& VirtualDevice::RightClick() { return RightHold(kClickMs); }
+
+VirtualDevice& VirtualDevice::RightHold(int ms) {
+  return Add({.kind = ActionKind::kButtons, .buttons = kRightButton, .ms = ms, .atPointer = true});
+}
+
+VirtualDevice& VirtualDevice::Move(int x, int y) {
+  return Add({.kind = ActionKind::kMove, .x = x, .y = y});
+}
+
+VirtualDevice& VirtualDevice::Type(std::string_view text) {
+  for (char ch : text) Add({.kind = ActionKind::kKey, .key = {KeyKind::kChar, ch}});
+  return *this;
+}
+
+VirtualDevice& VirtualDevice::Enter() {
+  return Add({.kind = ActionKind::kKey, .key = {KeyKind::kEnter, 0}});
+}
+VirtualDevice& VirtualDevice::Backspace() {
+  return Add({.kind = ActionKind::kKey, .key = {KeyKind::kBackspace, 0}});
+}
+VirtualDevice& VirtualDevice::Escape() {
+  return Add({.kind = ActionKind::kKey, .key = {KeyKind::kEscape, 0}});
+}
+VirtualDevice& VirtualDevice::FailRead() {
+  return Add({.kind = ActionKind::kKey, .key = {KeyKind::kReadFailed, 0}});
+}
+VirtualDevice& VirtualDevice::Break() { return Add({.kind = ActionKind::kBreak}); }
+VirtualDevice& VirtualDevice::Close() { return Add({.kind = ActionKind::kClose}); }
+VirtualDevice& VirtualDevice::Wait(int ms) { return Add({.kind = ActionKind::kWait, .ms = ms}); }
+
+void VirtualDevice::BeginNextAction() {
+  if (nextAction_ == actions_.size()) throw ScriptExhausted{};
+  const Action& action = actions_[nextAction_++];
+  switch (action.kind) {
+    case ActionKind::kButtons: {
+      if (!action.atPointer) {
+        rawX_ = action.x;
+        rawY_ = action.y;
+      }
+      const int ms = std::max(action.ms, 0);
+      timeline_.push_back({now_, false, {true, rawX_, rawY_, action.buttons}});
+      timeline_.push_back({now_ + ms, false, {true, rawX_, rawY_, 0}});
+      break;
+    }
+    case ActionKind::kMove:
+      rawX_ = action.x;
+      rawY_ = action.y;
+      timeline_.push_back({now_, false, {false, rawX_, rawY_, 0}});
+      break;
+    case ActionKind::kKey:
+      keys_.push_back(action.key);
+      break;
+    case ActionKind::kBreak:
+      breakNoted_ = true;
+      break;
+    case ActionKind::kClose:
+      Exit(255);
+    case ActionKind::kWait:
+      timeline_.push_back({now_ + std::max(action.ms, 0), true, {}});
+      break;
+  }
+}
+
+// Moves the events that are due into the queue the queries read from.
+void VirtualDevice::ApplyDue() {
+  while (!timeline_.empty() && timeline_.front().time <= now_) {
+    if (!timeline_.front().noInput) due_.Push(timeline_.front().event);
+    timeline_.pop_front();
+  }
+}
+
+// Each state query sees what is due. With nothing due, time passes: while a button the program
+// acts on is held, a little per query, as a polling loop spends it; otherwise the loop would only
+// idle until the next event, so the clock moves straight there. Once nothing at all is pending,
+// the next action begins.
+void VirtualDevice::AdvanceForQuery() {
+  ApplyDue();
+  if (due_.Empty()) {
+    if (!timeline_.empty()) {
+      const uint8_t buttons = driver_.Buttons();
+      const bool held = buttons >= 1 && buttons <= 3;
+      now_ = held ? std::min(timeline_.front().time, now_ + kIdlePollMs)
+                  : std::max(now_, timeline_.front().time);
+    } else if (due_.StateSeen()) {
+      // A button change is over only once a whole pass of the polling loop has seen it.
+      BeginNextAction();
+    }
+    ApplyDue();
+  }
+  due_.ApplyForQuery(driver_);
+}
+
+bool VirtualDevice::OpenScreen() {
+  if (!options_.display) return false;
+  video_.pixels.fill(0);
+  video_.changed = true;
+  screenOpen_ = true;
+  return true;
+}
+
+void VirtualDevice::CloseScreen() { screenOpen_ = false; }
+
+void VirtualDevice::CallMouseDriver(MouseRegisters& regs) {
+  driverCalls_.push_back(regs);
+  if (!options_.mouseDriver) return;
+  if (regs.AX == 0 && resets_++ == 0 && !options_.firstResetAnswers) return;
+  if (regs.AX == 3) AdvanceForQuery();
+  driver_.Call(regs);
+}
+
+Key VirtualDevice::ReadKey() {
+  for (;;) {
+    if (TakeBreak()) return {KeyKind::kBreak, 0};
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      if (key.kind == KeyKind::kEnter && onEnterKey) onEnterKey(video_);
+      return key;
+    }
+    if (!timeline_.empty() || !due_.Empty()) {
+      // Nobody polls the mouse meanwhile: whatever the pointer does just happens.
+      now_ = std::max(now_, timeline_.back().time);
+      ApplyDue();
+      due_.ApplyAll(driver_);
+      continue;
+    }
+    BeginNextAction();
+  }
+}
+
+bool VirtualDevice::TakeBreak() {
+  const bool noted = breakNoted_;
+  breakNoted_ = false;
+  return noted;
+}
+
+void VirtualDevice::Delay(int ms) {
+  now_ += std::max(ms, 0);
+  ApplyDue();
+  due_.ApplyAll(driver_);
+}
+
+}  // namespace twosets

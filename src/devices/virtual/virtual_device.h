@@ -1,0 +1,110 @@
+// The virtual device: scripted user actions on a virtual clock, the screen in memory, and
+// captured output. Waits cost no real time, so a whole session runs in microseconds.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "devices/common/mouse_driver.h"
+#include "platform/device.h"
+
+namespace twosets {
+
+// Thrown when the program asks for input after the last scripted action.
+struct ScriptExhausted {};
+
+class VirtualDevice : public Device {
+ public:
+  struct Options {
+    bool mouseDriver = true;       // false: no mouse driver answers
+    bool display = true;           // false: the graphics screen cannot be started
+    bool firstResetAnswers = true; // false: the driver answers only from its second reset on
+  };
+
+  VirtualDevice() : VirtualDevice(Options{}) {}
+  explicit VirtualDevice(const Options& options);
+
+  // Scripted actions, carried out in order, each once the previous one is over and the program
+  // next asks for input. Button actions move the pointer to (x, y) first.
+  VirtualDevice& Buttons(int x, int y, uint8_t buttons, int ms);  // press, hold ms, release
+  VirtualDevice& Click(int x, int y) { return Buttons(x, y, kLeftButton, kClickMs); }
+  VirtualDevice& Hold(int x, int y, int ms) { return Buttons(x, y, kLeftButton, ms); }
+  VirtualDevice& Both(int x, int y) { return Buttons(x, y, kLeftButton | kRightButton, kClickMs); }
+  VirtualDevice& RightClick();     // where the pointer is
+  VirtualDevice& RightHold(int ms);
+  VirtualDevice& Move(int x, int y);
+  VirtualDevice& Type(std::string_view text);
+  VirtualDevice& Enter();
+  VirtualDevice& Backspace();
+  VirtualDevice& Escape();
+  VirtualDevice& Break();          // Ctrl-Break
+  VirtualDevice& Close();          // the window is closed
+  VirtualDevice& Wait(int ms);     // time passes with no input
+  VirtualDevice& FailRead();       // the keyboard read fails
+
+  // What the program left behind.
+  const std::string& Output() const { return output_; }
+  const std::vector<MouseRegisters>& DriverCalls() const { return driverCalls_; }
+  int64_t Now() const { return now_; }
+  bool ScreenOpen() const { return screenOpen_; }
+  bool PointerShown() const { return driver_.PointerShown(); }
+  const VideoMemory& Screen() const { return video_; }
+  // Called with the screen whenever the program receives an Enter key.
+  std::function<void(const VideoMemory&)> onEnterKey;
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  VideoMemory& Video() override { return video_; }
+  void CallMouseDriver(MouseRegisters& regs) override;
+  Key ReadKey() override;
+  bool TakeBreak() override;
+  void Delay(int ms) override;
+  void WriteOutput(std::string_view text) override { output_.append(text); }
+
+  static constexpr int kClickMs = 50;
+  // Virtual time that a query costs when nothing is due, as a polling loop on a real machine.
+  static constexpr int kIdlePollMs = 1;
+
+ private:
+  enum class ActionKind { kButtons, kMove, kKey, kBreak, kClose, kWait };
+  struct Action {
+    ActionKind kind;
+    int x = 0;
+    int y = 0;
+    uint8_t buttons = 0;
+    int ms = 0;
+    Key key{};
+    bool atPointer = false;  // a button action where the pointer already is
+  };
+  struct TimedEvent {
+    int64_t time;
+    bool noInput;  // only lets time pass
+    PointerEvent event;
+  };
+
+  VirtualDevice& Add(const Action& action);
+  void BeginNextAction();
+  void ApplyDue();
+  void AdvanceForQuery();
+
+  Options options_;
+  VideoMemory video_;
+  EmulatedMouseDriver driver_;
+  PointerQueue due_;
+  std::deque<TimedEvent> timeline_;
+  std::deque<Key> keys_;
+  std::vector<Action> actions_;
+  size_t nextAction_ = 0;
+  int64_t now_ = 0;
+  int rawX_ = kScreenWidth / 2;
+  int rawY_ = kScreenHeight / 2;
+  bool breakNoted_ = false;
+  bool screenOpen_ = false;
+  int resets_ = 0;
+  std::string output_;
+  std::vector<MouseRegisters> driverCalls_;
+};
+
+}  // namespace twosets

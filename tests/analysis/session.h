@@ -1,0 +1,33 @@
+// A whole program run on the virtual device with given point sets, split into its screens.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "geometry/types.h"
+#include "platform/video_memory.h"
+
+namespace twosets {
+
+// The library calls of one screen as the tracer writes them, queries (Get...) left out.
+using Calls = std::vector<std::string>;
+
+struct Session {
+  int code = -1;
+  // [0] the entry screen, then the circle screen and the three pair screens, each from its
+  // ClearDevice on.
+  std::vector<Calls> screens;
+  // The screen as it stood at each of the four Enter keys.
+  std::vector<VideoMemory> shots;
+};
+
+// Clicks the first set, right click, the second set, right click, then four Enters.
+Session RunSession(const std::vector<PointRec>& setA, const std::vector<PointRec>& setB);
+
+// The report rows of a screen in the order written, each its texts joined by blanks:
+// "D 2 = - 55".
+std::vector<std::string> RowTexts(const Calls& screen);
+
+// The Line calls drawn in the given colour (set with SetColor just before).
+Calls LinesInColour(const Calls& screen, int colour);
+
+}  // namespace twosets

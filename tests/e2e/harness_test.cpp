@@ -1,0 +1,112 @@
+// The harness on its own: servers and children stopped by pid, windows read back exactly.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cerrno>
+#include <filesystem>
+
+#include "x_harness.h"
+
+namespace twosets::e2e {
+namespace {
+
+bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+
+TEST(XHarnessChild, CapturesOutputAndExitCodeAndHonoursDeadlines) {
+  Child child({.argv = {"sh", "-c", "echo \"out ${DISPLAY-unset} $EXTRA\"; echo err >&2; exit 3"},
+               .setEnv = {"EXTRA=given"},
+               .unsetEnv = {"DISPLAY"}});
+  EXPECT_EQ(child.WaitExit(Ms(5000)), 3);
+  EXPECT_EQ(child.Stdout(), "out unset given\n");
+  EXPECT_EQ(child.Stderr(), "err\n");
+
+  pid_t pid = -1;
+  {
+    Child sleeper({.argv = {"sleep", "30"}});
+    pid = sleeper.Pid();
+    const auto start = Clock::now();
+    EXPECT_EQ(sleeper.WaitExit(Ms(50)), std::nullopt);
+    EXPECT_LT(Clock::now() - start, Ms(1000));
+    EXPECT_TRUE(Alive(pid));
+  }
+  EXPECT_FALSE(Alive(pid));  // killed and reaped by the destructor
+}
+
+TEST(XHarnessServer, ParallelServersGetTheirOwnDisplaysAndStopByPid) {
+  pid_t pids[2];
+  {
+    XServer a(320, 240);
+    XServer b(320, 240);
+    EXPECT_NE(a.DisplayName(), b.DisplayName());
+    pids[0] = a.Pid();
+    pids[1] = b.Pid();
+    XClient client(a.DisplayName());
+    EXPECT_TRUE(Alive(pids[0]));
+  }
+  EXPECT_FALSE(Alive(pids[0]));
+  EXPECT_FALSE(Alive(pids[1]));
+}
+
+// A window the test draws itself: the read-back must give exactly those pixels.
+TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
+  XServer server(320, 240);
+  XClient client(server.DisplayName());
+  Display* d = client.Raw();
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 17, 23, 40, 30, 0, 0,
+                                       BlackPixel(d, DefaultScreen(d)));
+  XStoreName(d, w, "probe");
+  XMapWindow(d, w);
+  XSync(d, False);
+  const std::optional<WindowId> found = client.WaitForWindow("probe", Ms(3000));
+  ASSERT_TRUE(found);
+  EXPECT_EQ(*found, w);
+  EXPECT_EQ(client.WaitForWindow("nothing", Ms(20)), std::nullopt);
+
+  const GC gc = XCreateGC(d, w, 0, nullptr);
+  XSetForeground(d, gc, 0xAA00AA);
+  XFillRectangle(d, w, gc, 5, 6, 3, 2);
+  XSetForeground(d, gc, 0xFFFFFF);
+  XDrawPoint(d, w, gc, 39, 29);
+  XFreeGC(d, gc);
+  client.Sync();
+
+  RgbImage expected(40, 30);
+  for (int y = 6; y < 8; ++y) {
+    for (int x = 5; x < 8; ++x) expected.Set(x, y, 0xAA00AA);
+  }
+  expected.Set(39, 29, 0xFFFFFF);
+  const std::optional<RgbImage> shown = client.Capture(w);
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(CompareImages(expected, *shown).Same())
+      << DescribeDiff(CompareImages(expected, *shown), expected, *shown);
+  const std::optional<WindowGeometry> g = client.Geometry(w);
+  ASSERT_TRUE(g);
+  EXPECT_EQ(g->rootX, 17);
+  EXPECT_EQ(g->rootY, 23);
+
+  // One wrong pixel is found, named and saved; an ignored rectangle hides it.
+  expected.Set(6, 6, 0x555555);
+  const ImageDiff diff = CompareImages(expected, *shown);
+  EXPECT_EQ(diff.differing, 1);
+  EXPECT_EQ(DescribeDiff(diff, expected, *shown),
+            "1 pixels differ; the first at (6, 6): expected #555555, the window showed #AA00AA; "
+            "all differences within x 6..6, y 6..6");
+  const Rect ignore[] = {{6, 6, 1, 1}};
+  EXPECT_TRUE(CompareImages(expected, *shown, ignore).Same());
+
+  const std::string dir = ::testing::TempDir() + "/harness_diff";
+  std::filesystem::create_directories(dir);
+  SaveDiffImages(dir, "probe", expected, *shown);
+  EXPECT_EQ(ReadPng(dir + "/probe-actual.png"), *shown);
+  EXPECT_EQ(ReadPng(dir + "/probe-expected.png"), expected);
+  EXPECT_EQ(ReadPng(dir + "/probe-diff.png").At(6, 6), 0xFF0000u);
+
+  XDestroyWindow(d, w);
+  client.Sync();
+  EXPECT_EQ(client.Capture(w), std::nullopt);  // a vanished window is an answer, not a crash
+}
+
+}  // namespace
+}  // namespace twosets::e2e

@@ -1,0 +1,164 @@
+// Whole runs of the program on the virtual device: its order, its waits, its ends and exit codes.
+#include "analysis/program.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "analysis/state.h"
+#include "devices/virtual/virtual_device.h"
+#include "platform/console.h"
+#include "support/trace_recorder.h"
+
+namespace twosets {
+namespace {
+
+VirtualDevice& TwoSmallSets(VirtualDevice& device) {
+  return device.Click(100, 100).Click(300, 300).RightClick().Click(200, 150).RightClick();
+}
+
+// Counts the pixels of the console's text colour in one 8 x 16 cell of the screen.
+int CellInk(const VideoMemory& video, int row, int column) {
+  int ink = 0;
+  for (int y = row * kCellHeight; y < (row + 1) * kCellHeight; ++y) {
+    for (int x = column * kCellWidth; x < (column + 1) * kCellWidth; ++x) {
+      ink += video.At(x, y) == kConsoleTextColour;
+    }
+  }
+  return ink;
+}
+
+TEST(Program, RunsThroughFourEnterWaitsAndExitsWithZero) {
+  VirtualDevice device;
+  TwoSmallSets(device).Enter().Enter().Enter().Enter();
+  TraceRecorder trace;
+  EXPECT_EQ(RunProgram(device), 0);
+  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 4u);
+  EXPECT_EQ(trace.calls.back(), "CloseGraph()");
+  EXPECT_FALSE(device.ScreenOpen());
+  EXPECT_EQ(device.Output(), "");
+  EXPECT_EQ(State.CountA, 2);
+  EXPECT_EQ(State.CountB, 1);
+}
+
+TEST(Program, EachEnterAdvancesOneScreen) {
+  VirtualDevice device;
+  TwoSmallSets(device).Type("abc").Enter().Enter();
+  TraceRecorder trace;
+  EXPECT_THROW(RunProgram(device), ScriptExhausted);
+  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 3u);  // circle, nearest, farthest
+  EXPECT_FALSE(device.ScreenOpen());                       // the run still gives the screen back
+}
+
+TEST(Program, StartsFromZeroInEveryRun) {
+  std::vector<std::string> first;
+  for (int run = 0; run < 2; ++run) {
+    VirtualDevice device;
+    TwoSmallSets(device).Enter().Enter().Enter().Enter();
+    TraceRecorder trace;
+    EXPECT_EQ(RunProgram(device), 0);
+    if (run == 0) first = trace.calls;
+    else EXPECT_EQ(trace.calls, first);
+  }
+}
+
+TEST(Program, AnEnterTypedDuringTheEntryEndsTheFirstWaitAtOnce) {
+  VirtualDevice device;
+  device.Click(100, 100).Enter().RightClick().RightClick().Enter().Enter().Enter();
+  EXPECT_EQ(RunProgram(device), 0);
+}
+
+TEST(Program, EchoesTypedKeysAtTheTopLeftOneRowLowerAtEachWait) {
+  VirtualDevice device;
+  VideoMemory atFirstEnter;
+  VideoMemory atSecondEnter;
+  int enters = 0;
+  device.onEnterKey = [&](const VideoMemory& video) {
+    ++enters;
+    if (enters == 1) atFirstEnter = video;
+    if (enters == 2) atSecondEnter = video;
+  };
+  TwoSmallSets(device).Type("ab").Enter().Type("xyz").Backspace().Enter().Enter().Enter();
+  EXPECT_EQ(RunProgram(device), 0);
+  EXPECT_GT(CellInk(atFirstEnter, 0, 0), 0);
+  EXPECT_GT(CellInk(atFirstEnter, 0, 1), 0);
+  EXPECT_EQ(CellInk(atFirstEnter, 0, 2), 0);
+  // The nearest-pair screen starts clean; its echo is one text row lower, the erased "z" blank.
+  EXPECT_EQ(CellInk(atSecondEnter, 0, 0), 0);
+  EXPECT_GT(CellInk(atSecondEnter, 1, 0), 0);
+  EXPECT_GT(CellInk(atSecondEnter, 1, 1), 0);
+  EXPECT_EQ(CellInk(atSecondEnter, 1, 2), 0);
+}
+
+TEST(Program, EscapeErasesTheLineAndAtMost126CharactersAreTaken) {
+  VirtualDevice device;
+  VideoMemory atEnter;
+  device.onEnterKey = [&](const VideoMemory& video) { atEnter = video; };
+  TwoSmallSets(device).Type("hello").Escape().Type(std::string(130, 'w')).Backspace().Enter();
+  EXPECT_THROW(RunProgram(device), ScriptExhausted);
+  EXPECT_EQ(CellInk(atEnter, 0, 0) > 0, true);
+  // 126 taken: 80 on the first row, 46 on the second, less the one erased.
+  EXPECT_GT(CellInk(atEnter, 1, 44), 0);
+  EXPECT_EQ(CellInk(atEnter, 1, 45), 0);
+  EXPECT_EQ(CellInk(atEnter, 1, 46), 0);
+}
+
+TEST(Program, BreakAtAnEnterWaitEchoesCaretCAndEndsWith255) {
+  VirtualDevice device;
+  TwoSmallSets(device).Type("q").Break();
+  TraceRecorder trace;
+  EXPECT_EQ(RunProgram(device), 255);
+  EXPECT_EQ(device.Output(), "^C\n");
+  EXPECT_FALSE(trace.Contains("CloseGraph()"));
+  EXPECT_FALSE(device.ScreenOpen());
+}
+
+TEST(Program, ABreakDuringTheEntryIsActedOnAtTheFirstKeyRead) {
+  VirtualDevice device;
+  device.Click(100, 100).Break().RightClick().RightClick().Enter();
+  TraceRecorder trace;
+  EXPECT_EQ(RunProgram(device), 255);
+  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 1u);
+}
+
+TEST(Program, ClosingTheWindowEndsAtOnceWith255) {
+  {
+    VirtualDevice device;
+    device.Click(100, 100).Close();
+    EXPECT_EQ(RunProgram(device), 255);
+    EXPECT_EQ(State.CountA, 0);  // the entry never returned
+  }
+  {
+    VirtualDevice device;
+    TwoSmallSets(device).Enter().Close();
+    EXPECT_EQ(RunProgram(device), 255);
+    EXPECT_EQ(device.Output(), "");
+  }
+}
+
+TEST(Program, AFailedKeyboardReadIsAFatalRunTimeError) {
+  VirtualDevice device;
+  TwoSmallSets(device).Enter().FailRead();
+  EXPECT_EQ(RunProgram(device), 100);
+  EXPECT_EQ(device.Output(), "Runtime error 100 at 0000:0000.\n");
+}
+
+TEST(Program, WithoutAMouseDriverBothSetsAreEmptyAndTheScreensStillFollow) {
+  VirtualDevice device(VirtualDevice::Options{.mouseDriver = false});
+  device.Enter().Enter().Enter().Enter();
+  TraceRecorder trace;
+  EXPECT_EQ(RunProgram(device), 0);
+  EXPECT_EQ(State.CountA, 0);
+  EXPECT_EQ(State.CountB, 0);
+  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 4u);
+}
+
+TEST(Program, WithoutADisplayEndsWithTheGraphicsErrorLine) {
+  VirtualDevice device(VirtualDevice::Options{.display = false});
+  EXPECT_EQ(RunProgram(device), 1);
+  EXPECT_EQ(device.Output(), "Graphics error:Graphics hardware not detected\n");
+}
+
+}  // namespace
+}  // namespace twosets

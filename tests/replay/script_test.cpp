@@ -1,0 +1,182 @@
+// The script parser: every action's form, comments and line ends, every kind of bad line, and
+// arbitrary bytes.
+#include "replay/script.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace twosets {
+
+// Found by the test framework through the action's namespace.
+void PrintTo(const ScriptAction& a, std::ostream* out) {
+  *out << "{verb " << static_cast<int>(a.verb) << ", " << a.x << ", " << a.y << ", ms " << a.ms
+       << ", \"" << a.text << "\", line " << a.line << "}";
+}
+
+namespace {
+
+using V = ScriptVerb;
+
+// A string literal with its NUL bytes kept.
+template <size_t N>
+std::string Bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
+// One line that must parse into exactly one action.
+struct GoodLine {
+  std::string line;
+  ScriptAction action;
+};
+
+const GoodLine kGoodLines[] = {
+    {"click 10 20", {.verb = V::kClick, .x = 10, .y = 20}},
+    {"  hold 1 2 300  # a long press", {.verb = V::kHold, .x = 1, .y = 2, .ms = 300}},
+    {"both\t-5\t+7", {.verb = V::kBoth, .x = -5, .y = 7}},
+    {"rclick", {.verb = V::kRightClick}},
+    {"move 32767 -32768", {.verb = V::kMove, .x = 32767, .y = -32768}},
+    {"move -0 00000000000000000000000000000000000012", {.verb = V::kMove, .x = 0, .y = 12}},
+    {"type hello # not a comment  ", {.verb = V::kType, .text = "hello # not a comment  "}},
+    {"type  two", {.verb = V::kType, .text = " two"}},  // one blank separates, the next is typed
+    {"\ttype\tx", {.verb = V::kType, .text = "x"}},
+    {"type #", {.verb = V::kType, .text = "#"}},
+    {"enter", {.verb = V::kEnter}},
+    {"backspace # erase", {.verb = V::kBackspace}},
+    {"esc", {.verb = V::kEscape}},
+    {"break", {.verb = V::kBreak}},
+    {"close#at once", {.verb = V::kClose}},
+    {"wait 0", {.verb = V::kWait, .ms = 0}},
+    {"wait 3600000", {.verb = V::kWait, .ms = 3600000}},
+    {Bytes("enter # a NUL \0 and \xFF in a comment"), {.verb = V::kEnter}},
+};
+
+TEST(ParseScript, ReadsEveryActionForm) {
+  for (const GoodLine& c : kGoodLines) {
+    SCOPED_TRACE(c.line);
+    const ParsedScript script = ParseScript(c.line, "s.txt");
+    ASSERT_EQ(script.errors, std::vector<std::string>{});
+    ScriptAction expected = c.action;
+    expected.line = 1;
+    ASSERT_EQ(script.actions, std::vector<ScriptAction>{expected});
+  }
+}
+
+TEST(ParseScript, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
+  const ParsedScript script = ParseScript("# a session\n\nclick 1 2\n   \n\t# note\nenter\n", "s");
+  ASSERT_TRUE(script.errors.empty());
+  ASSERT_EQ(script.actions.size(), 2u);
+  EXPECT_EQ(script.actions[0].line, 3);
+  EXPECT_EQ(script.actions[1].line, 6);
+  EXPECT_TRUE(ParseScript("", "s").actions.empty());
+  EXPECT_TRUE(ParseScript("\n\n", "s").errors.empty());
+}
+
+TEST(ParseScript, TakesLfCrLfAndNoFinalNewlineAlike) {
+  const std::vector<ScriptAction> expected = {
+      {.verb = V::kType, .text = "hi there", .line = 1},
+      {.verb = V::kClick, .x = 3, .y = 4, .line = 2},
+  };
+  for (const char* text : {"type hi there\nclick 3 4\n", "type hi there\r\nclick 3 4\r\n",
+                           "type hi there\nclick 3 4", "type hi there\r\nclick 3 4\r",
+                           "\xEF\xBB\xBFtype hi there\nclick 3 4"}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(text)));
+    const ParsedScript script = ParseScript(text, "s");
+    EXPECT_TRUE(script.errors.empty()) << testing::PrintToString(script.errors);
+    EXPECT_EQ(script.actions, expected);
+  }
+}
+
+struct BadLine {
+  std::string line;
+  std::string message;  // after "s.txt:1: "
+};
+
+const BadLine kBadLines[] = {
+    {"clik 1 2", "unknown action \"clik\""},
+    {"Click 1 2", "unknown action \"Click\""},
+    {"typehello", "unknown action \"typehello\""},
+    {"\xFF\xFE \"q\\", "unknown action \"\\xFF\\xFE\""},
+    {std::string(100, 'a'), "unknown action \"" + std::string(32, 'a') + "...\""},
+    {"click 1", "click: missing Y (usage: click X Y)"},
+    {"click", "click: missing X (usage: click X Y)"},
+    {"hold 1 2 # ms forgotten", "hold: missing MS (usage: hold X Y MS)"},
+    {"wait", "wait: missing MS (usage: wait MS)"},
+    {"click 1 2 3", "click: unexpected \"3\" (usage: click X Y)"},
+    {"enter now", "enter: unexpected \"now\" (usage: enter)"},
+    {"click 1.5 2", "click: X \"1.5\" is not an integer"},
+    {"click 0x10 2", "click: X \"0x10\" is not an integer"},
+    {"move 1 -", "move: Y \"-\" is not an integer"},
+    {"move 1 --2", "move: Y \"--2\" is not an integer"},
+    {"click 32768 0", "click: X 32768 is out of range -32768..32767"},
+    {"move 0 -32769", "move: Y -32769 is out of range -32768..32767"},
+    {"wait -1", "wait: MS -1 is out of range 0..3600000"},
+    {"hold 1 1 3600001", "hold: MS 3600001 is out of range 0..3600000"},
+    {"wait " + std::string(60, '9'), "wait: MS " + std::string(32, '9') +
+                                         "... is out of range 0..3600000"},
+    {"click -" + std::string(30, '9') + " 0", "click: X -" + std::string(30, '9') +
+                                                  " is out of range -32768..32767"},
+    {"type", "type: missing TEXT (usage: type TEXT)"},
+    {"type ", "type: missing TEXT (usage: type TEXT)"},
+    {"type# hi", "type: missing TEXT (usage: type TEXT)"},
+    {"type caf\xC3\xA9",
+     "type: byte 0xC3 at column 9 cannot be typed (TEXT takes printable ASCII only)"},
+    {"type a\tb", "type: byte 0x09 at column 7 cannot be typed (TEXT takes printable ASCII only)"},
+    {Bytes("type a\0b"),
+     "type: byte 0x00 at column 7 cannot be typed (TEXT takes printable ASCII only)"},
+    {Bytes("click 1\0 2"), "control character 0x00 at column 8"},
+    {"wait 5\x7F", "control character 0x7F at column 7"},
+    {"click 1 2\r", "carriage return at column 10 (lines end with LF or CR LF)"},
+    {"enter\rclick 1 2", "carriage return at column 6 (lines end with LF or CR LF)"},
+    {std::string(5000, ' '), "line is 5000 bytes long; at most 4096 are read"},
+    {"type " + std::string(5000, 'x'), "line is 5005 bytes long; at most 4096 are read"},
+};
+
+TEST(ParseScript, NamesFileLineAndFaultOfEveryBadLine) {
+  for (const BadLine& c : kBadLines) {
+    SCOPED_TRACE(testing::PrintToString(c.line.substr(0, 40)));
+    // The bad line stands third, between good ones, and keeps nothing from being checked.
+    const ParsedScript script = ParseScript("enter\n\n" + c.line + "\r\nenter\n", "s.txt");
+    EXPECT_EQ(script.errors, std::vector<std::string>{"s.txt:3: " + c.message});
+  }
+}
+
+TEST(ParseScript, ReportsEveryBadLineUpToALimit) {
+  const ParsedScript two = ParseScript("clik 1 2\nclick 1 2\nwait x\n", "a/b.txt");
+  EXPECT_EQ(two.errors, (std::vector<std::string>{"a/b.txt:1: unknown action \"clik\"",
+                                                  "a/b.txt:3: wait: MS \"x\" is not an integer"}));
+  std::string many;
+  for (size_t i = 0; i < kMaxErrors + 5; ++i) many += "nope\n";
+  const ParsedScript script = ParseScript(many, "s");
+  ASSERT_EQ(script.errors.size(), kMaxErrors + 1);
+  EXPECT_EQ(script.errors[kMaxErrors - 1], "s:20: unknown action \"nope\"");
+  EXPECT_EQ(script.errors.back(), "s: 5 more bad lines not shown");
+}
+
+// Arbitrary bytes, weighted towards the script's own characters, never upset the parser: each
+// input parses cleanly or with messages, and what it accepts is well formed.
+TEST(ParseScript, SurvivesArbitraryBytes) {
+  const std::string alphabet = Bytes("click hold both type wait move enter 0123456789-+# \t\r\n\0\xFF\x80");
+  std::mt19937 random(12345);
+  for (int round = 0; round < 3000; ++round) {
+    std::string text;
+    const size_t length = random() % 200;
+    for (size_t i = 0; i < length; ++i) {
+      text += random() % 8 == 0 ? static_cast<char>(random() % 256)
+                                : alphabet[random() % alphabet.size()];
+    }
+    const ParsedScript script = ParseScript(text, "f");
+    for (const std::string& error : script.errors) ASSERT_EQ(error.substr(0, 2), "f:") << error;
+    for (const ScriptAction& action : script.actions) {
+      ASSERT_GE(action.line, 1);
+      ASSERT_GE(action.x, kMinCoordinate);
+      ASSERT_LE(action.x, kMaxCoordinate);
+      ASSERT_GE(action.ms, 0);
+      ASSERT_LE(action.ms, kMaxMs);
+      for (char ch : action.text) ASSERT_TRUE(ch >= 0x20 && ch < 0x7F);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace twosets

@@ -1,0 +1,257 @@
+// The script parser: one action a line, comments, and a clear message for every bad line.
+#include "replay/script.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <limits>
+
+namespace twosets {
+namespace {
+
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// Enough of a bad word to recognise it; the rest is cut off with "...".
+constexpr size_t kMaxShownBytes = 32;
+// Far beyond every range, yet small enough that the digits that follow cannot overflow.
+constexpr int64_t kSaturatedMagnitude = 1'000'000'000'000'000;
+
+struct VerbSpec {
+  std::string_view name;
+  ScriptVerb verb;
+  std::array<std::string_view, 3> args;
+  size_t argCount;
+};
+
+constexpr VerbSpec kVerbs[] = {
+    {"click", ScriptVerb::kClick, {"X", "Y"}, 2},
+    {"hold", ScriptVerb::kHold, {"X", "Y", "MS"}, 3},
+    {"both", ScriptVerb::kBoth, {"X", "Y"}, 2},
+    {"rclick", ScriptVerb::kRightClick, {}, 0},
+    {"move", ScriptVerb::kMove, {"X", "Y"}, 2},
+    {"enter", ScriptVerb::kEnter, {}, 0},
+    {"backspace", ScriptVerb::kBackspace, {}, 0},
+    {"esc", ScriptVerb::kEscape, {}, 0},
+    {"break", ScriptVerb::kBreak, {}, 0},
+    {"close", ScriptVerb::kClose, {}, 0},
+    {"wait", ScriptVerb::kWait, {"MS"}, 1},
+};
+
+bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
+bool IsPrintable(unsigned char ch) { return ch >= 0x20 && ch < 0x7F; }
+// Tab separates words; every other control character is refused outside comments.
+bool IsControl(unsigned char ch) { return (ch < 0x20 && ch != '\t') || ch == 0x7F; }
+
+std::string Hex(unsigned char ch) {
+  char buffer[8];
+  std::snprintf(buffer, sizeof buffer, "0x%02X", ch);
+  return buffer;
+}
+
+// A word of the script as a message shows it: quoted, unprintable bytes as \xNN, long ones cut.
+std::string Shown(std::string_view word) {
+  std::string shown = "\"";
+  const size_t length = std::min(word.size(), kMaxShownBytes);
+  for (size_t i = 0; i < length; ++i) {
+    const auto ch = static_cast<unsigned char>(word[i]);
+    if (ch == '"' || ch == '\\') {
+      shown += '\\';
+      shown += static_cast<char>(ch);
+    } else if (IsPrintable(ch)) {
+      shown += static_cast<char>(ch);
+    } else {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\x%02X", ch);
+      shown += buffer;
+    }
+  }
+  if (word.size() > length) shown += "...";
+  return shown + "\"";
+}
+
+// A number already known to be digits with an optional sign, cut like a word.
+std::string ShownNumber(std::string_view number) {
+  if (number.size() <= kMaxShownBytes) return std::string(number);
+  return std::string(number.substr(0, kMaxShownBytes)) + "...";
+}
+
+std::string Usage(const VerbSpec& spec) {
+  std::string usage(spec.name);
+  for (size_t i = 0; i < spec.argCount; ++i) (usage += ' ') += spec.args[i];
+  return usage;
+}
+
+// Decimal digits with an optional sign; magnitudes saturate, so any length is safe to read.
+bool ParseInteger(std::string_view word, int64_t& value) {
+  size_t i = 0;
+  bool negative = false;
+  if (i < word.size() && (word[i] == '-' || word[i] == '+')) negative = word[i++] == '-';
+  if (i == word.size()) return false;
+  int64_t magnitude = 0;
+  for (; i < word.size(); ++i) {
+    if (word[i] < '0' || word[i] > '9') return false;
+    magnitude = std::min(magnitude * 10 + (word[i] - '0'), kSaturatedMagnitude);
+  }
+  value = negative ? -magnitude : magnitude;
+  return true;
+}
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+class Parser {
+ public:
+  explicit Parser(std::string_view fileName) : fileName_(fileName) {}
+
+  void Line(std::string_view line, int number) {
+    number_ = number;
+    if (line.size() > kMaxLineBytes) {
+      return Error("line is " + std::to_string(line.size()) + " bytes long; at most " +
+                   std::to_string(kMaxLineBytes) + " are read");
+    }
+    size_t start = 0;
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    size_t end = start;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+    // The text of a type action is taken as it stands, '#' and blanks included.
+    if (line.substr(start, end - start) == "type") return TypeLine(line, end);
+    const std::string_view content = line.substr(0, line.find('#'));
+    for (size_t i = 0; i < content.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(content[i]);
+      if (ch == '\r') {
+        return Error("carriage return at column " + std::to_string(i + 1) +
+                     " (lines end with LF or CR LF)");
+      }
+      if (IsControl(ch)) {
+        return Error("control character " + Hex(ch) + " at column " + std::to_string(i + 1));
+      }
+    }
+    const std::vector<std::string_view> words = SplitWords(content);
+    if (!words.empty()) ActionLine(words);
+  }
+
+  ParsedScript Finish() {
+    if (leftOut_ > 0) {
+      result_.errors.push_back(std::string(fileName_) + ": " + std::to_string(leftOut_) +
+                               " more bad line" + (leftOut_ == 1 ? "" : "s") + " not shown");
+    }
+    return std::move(result_);
+  }
+
+ private:
+  void Error(const std::string& message) {
+    if (result_.errors.size() < kMaxErrors) {
+      result_.errors.push_back(std::string(fileName_) + ":" + std::to_string(number_) + ": " +
+                               message);
+    } else {
+      ++leftOut_;
+    }
+  }
+
+  // The keyword "type" ends at wordEnd; one blank separates it from the text.
+  void TypeLine(std::string_view line, size_t wordEnd) {
+    if (wordEnd + 1 >= line.size() || line[wordEnd] == '#') {
+      return Error("type: missing TEXT (usage: type TEXT)");
+    }
+    const std::string_view text = line.substr(wordEnd + 1);
+    for (size_t i = 0; i < text.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(text[i]);
+      if (!IsPrintable(ch)) {
+        return Error("type: byte " + Hex(ch) + " at column " + std::to_string(wordEnd + 2 + i) +
+                     " cannot be typed (TEXT takes printable ASCII only)");
+      }
+    }
+    Add({.verb = ScriptVerb::kType, .text = std::string(text)});
+  }
+
+  void ActionLine(const std::vector<std::string_view>& words) {
+    const auto spec = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                   [&](const VerbSpec& s) { return s.name == words[0]; });
+    if (spec == std::end(kVerbs)) return Error("unknown action " + Shown(words[0]));
+    const std::string name(spec->name);
+    const size_t given = words.size() - 1;
+    if (given < spec->argCount) {
+      return Error(name + ": missing " + std::string(spec->args[given]) + " (usage: " +
+                   Usage(*spec) + ")");
+    }
+    if (given > spec->argCount) {
+      return Error(name + ": unexpected " + Shown(words[spec->argCount + 1]) + " (usage: " +
+                   Usage(*spec) + ")");
+    }
+    std::array<int, 3> values{};
+    for (size_t i = 0; i < spec->argCount; ++i) {
+      const std::string argName(spec->args[i]);
+      const bool isMs = argName == "MS";
+      const int64_t low = isMs ? 0 : kMinCoordinate;
+      const int64_t high = isMs ? kMaxMs : kMaxCoordinate;
+      int64_t value = 0;
+      if (!ParseInteger(words[i + 1], value)) {
+        return Error(name + ": " + argName + " " + Shown(words[i + 1]) + " is not an integer");
+      }
+      if (value < low || value > high) {
+        return Error(name + ": " + argName + " " + ShownNumber(words[i + 1]) +
+                     " is out of range " + std::to_string(low) + ".." + std::to_string(high));
+      }
+      values[i] = static_cast<int>(value);
+    }
+    ScriptAction action{.verb = spec->verb};
+    if (spec->argCount >= 2) {
+      action.x = values[0];
+      action.y = values[1];
+    }
+    if (spec->verb == ScriptVerb::kHold) action.ms = values[2];
+    if (spec->verb == ScriptVerb::kWait) action.ms = values[0];
+    Add(std::move(action));
+  }
+
+  void Add(ScriptAction action) {
+    action.line = number_;
+    result_.actions.push_back(std::move(action));
+  }
+
+  std::string_view fileName_;
+  int number_ = 0;
+  size_t leftOut_ = 0;
+  ParsedScript result_;
+};
+
+}  // namespace
+
+ParsedScript ParseScript(std::string_view text, std::string_view fileName) {
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  Parser parser(fileName);
+  int number = 0;
+  while (!text.empty()) {
+    const size_t newline = text.find('\n');
+    std::string_view line = text.substr(0, newline);
+    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    // Line numbers stay exact for any file size the reader lets through.
+    if (number < std::numeric_limits<int>::max()) ++number;
+    parser.Line(line, number);
+  }
+  return parser.Finish();
+}
+
+std::string_view ScriptSyntax() {
+  return "One action a line; '#' starts a comment (except in type lines):\n"
+         "  click X Y       press and release the left button at (X, Y), held 50 ms\n"
+         "  hold X Y MS     the same, held MS milliseconds\n"
+         "  both X Y        left and right buttons together for 50 ms\n"
+         "  rclick          press and release the right button where the pointer is\n"
+         "  move X Y        move the pointer\n"
+         "  type TEXT       type the rest of the line, as it stands\n"
+         "  enter | backspace | esc | break | close\n"
+         "  wait MS         let MS milliseconds pass with no input\n"
+         "X and Y from -32768 to 32767, MS from 0 to 3600000.\n";
+}
+
+}  // namespace twosets
