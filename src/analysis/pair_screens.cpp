@@ -1,7 +1,4 @@
-// The pair screens: the nearest pair, the farthest pair and the centroids, each with its
-// separator and every point's distance from it.
-#include <string>
-
+// The pair screens: nearest pair, farthest pair and centroids, with separator, feet and rows.
 #include "analysis/screens.h"
 #include "analysis/state.h"
 #include "geometry/distance.h"

@@ -17,7 +17,7 @@ struct DriverState {
   int16_t MaxX = 0;
   int16_t MinY = 0;
   int16_t MaxY = 0;
-  PointRec Center;   // the circle's centre; on the pair screens the foot of the point reported
+  PointRec Center;       // the circle's centre; on the pair screens the foot of the point reported
   int32_t Radius = 0;    // the circle's radius; in the pair searches the distance under test
   int32_t BestDist = 0;  // the value reported; in the pair searches the best distance so far
   int16_t BestI = 0;     // the chosen pair, kept from one search to the next

@@ -1,5 +1,4 @@
-// The perpendicular bisector of a pair of points, where it meets the screen's edges, and the part
-// of it that lies on the screen.
+// A pair's separator: the join line, the bisector, its ends, and the part of it on the screen.
 #include "geometry/separator.h"
 
 #include "geometry/distance.h"

@@ -1,5 +1,4 @@
-// The perpendicular bisector of a pair of points, where it meets the screen's edges, and the part
-// of it that lies on the screen.
+// A pair's separator: the join line, the bisector, its ends, and the part of it on the screen.
 #pragma once
 #include <cstdint>
 
@@ -7,8 +6,8 @@
 
 namespace twosets {
 
-// Writes the line through P and Q, their separator (unless P and Q share a Y and not an X), and
-// the two ends between which the separator is drawn; P and Q may be given in either order.
+// Writes the line through P and Q, their separator (left as it was for a horizontal join line),
+// and the two ends between which the separator is drawn; P and Q may come in either order.
 void SeparatorLine(PointRec P, PointRec Q, LineRec& JoinLine, LineRec& SepLine, PointRec& LineStart,
                    PointRec& LineEnd);
 

@@ -106,23 +106,40 @@ int16_t GraphResult() {
 std::string GraphErrorMsg(int16_t ErrorCode) {
   Trace("GraphErrorMsg(%d)", ErrorCode);
   switch (ErrorCode) {
-    case grOk: return "No error";
-    case grNoInitGraph: return "Graphics library not installed";
-    case grNotDetected: return "Graphics hardware not detected";
-    case grFileNotFound: return std::string("Device driver file not found (") + kDriverFileName + ")";
-    case grInvalidDriver: return std::string("Invalid device driver file (") + kDriverFileName + ")";
-    case grNoLoadMem: return "Not enough memory to load driver";
-    case grNoScanMem: return "Out of memory in scan fill";
-    case grNoFloodMem: return "Out of memory in flood fill";
-    case grFontNotFound: return std::string("Font file not found (") + kFontFileName + ")";
-    case grNoFontMem: return "Not enough memory to load font";
-    case grInvalidMode: return "Invalid graphics mode for selected driver";
-    case grError: return "Graphics error";
-    case grIOerror: return "Graphics I/O error";
-    case grInvalidFont: return std::string("Invalid font file (") + kFontFileName + ")";
-    case grInvalidFontNum: return "Invalid font number";
-    case grInvalidVersion: return "Invalid version";
-    default: return "Graphics error (" + std::to_string(ErrorCode) + ")";
+    case grOk:
+      return "No error";
+    case grNoInitGraph:
+      return "Graphics library not installed";
+    case grNotDetected:
+      return "Graphics hardware not detected";
+    case grFileNotFound:
+      return std::string("Device driver file not found (") + kDriverFileName + ")";
+    case grInvalidDriver:
+      return std::string("Invalid device driver file (") + kDriverFileName + ")";
+    case grNoLoadMem:
+      return "Not enough memory to load driver";
+    case grNoScanMem:
+      return "Out of memory in scan fill";
+    case grNoFloodMem:
+      return "Out of memory in flood fill";
+    case grFontNotFound:
+      return std::string("Font file not found (") + kFontFileName + ")";
+    case grNoFontMem:
+      return "Not enough memory to load font";
+    case grInvalidMode:
+      return "Invalid graphics mode for selected driver";
+    case grError:
+      return "Graphics error";
+    case grIOerror:
+      return "Graphics I/O error";
+    case grInvalidFont:
+      return std::string("Invalid font file (") + kFontFileName + ")";
+    case grInvalidFontNum:
+      return "Invalid font number";
+    case grInvalidVersion:
+      return "Invalid version";
+    default:
+      return "Graphics error (" + std::to_string(ErrorCode) + ")";
   }
 }
 

@@ -38,7 +38,8 @@ void DrawCell(int row, int column, unsigned char ch) {
   const uint8_t* glyph = RomFont8x8() + static_cast<size_t>(ch) * 8;
   for (int y = 0; y < kCellHeight; ++y) {
     const uint8_t bits = glyph[y / 2];
-    uint8_t* line = video.pixels.data() + static_cast<size_t>(row * kCellHeight + y) * kScreenWidth +
+    uint8_t* line = video.pixels.data() +
+                    static_cast<size_t>(row * kCellHeight + y) * kScreenWidth +
                     static_cast<size_t>(column * kCellWidth);
     for (int x = 0; x < kCellWidth; ++x) {
       line[x] = (bits & (0x80 >> x)) != 0 ? uint8_t{kConsoleTextColour} : uint8_t{0};

@@ -17,7 +17,7 @@ struct MouseRegisters {
 };
 
 enum class KeyKind : uint8_t {
-  kChar,        // a printable character, in ch
+  kChar,  // a printable character, in ch
   kEnter,
   kBackspace,
   kEscape,

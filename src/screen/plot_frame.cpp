@@ -22,7 +22,9 @@ constexpr int16_t kGridColour = 8;
 constexpr int16_t kFrameColour = 15;
 
 // The tick label counts pixels from the frame's origin.
-std::string TickLabel(int16_t p) { return std::to_string(static_cast<int32_t>(Sub16(p, kGridOrigin))); }
+std::string TickLabel(int16_t p) {
+  return std::to_string(static_cast<int32_t>(Sub16(p, kGridOrigin)));
+}
 
 }  // namespace
 

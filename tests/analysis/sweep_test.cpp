@@ -1,6 +1,4 @@
-// A seeded sweep of whole sessions over degenerate point sets: coincident, collinear and
-// axis-aligned points, empty and full sets. Every run must end normally (and, in the sanitizer
-// build, without a report).
+// A seeded sweep of whole sessions over degenerate point sets; every run must end normally.
 #include <gtest/gtest.h>
 
 #include <random>

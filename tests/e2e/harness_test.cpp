@@ -1,7 +1,8 @@
 // The harness on its own: servers and children stopped by pid, windows read back exactly.
+#include <gtest/gtest.h>
+// After GoogleTest: Xlib's macros (None, Bool ...) would break its templates.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
-#include <gtest/gtest.h>
 #include <signal.h>
 
 #include <cerrno>
@@ -15,16 +16,20 @@ namespace {
 bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
 
 TEST(XHarnessChild, CapturesOutputAndExitCodeAndHonoursDeadlines) {
-  Child child({.argv = {"sh", "-c", "echo \"out ${DISPLAY-unset} $EXTRA\"; echo err >&2; exit 3"},
-               .setEnv = {"EXTRA=given"},
-               .unsetEnv = {"DISPLAY"}});
+  ChildOptions options;
+  options.argv = {"sh", "-c", "echo \"out ${DISPLAY-unset} $EXTRA\"; echo err >&2; exit 3"};
+  options.setEnv = {"EXTRA=given"};
+  options.unsetEnv = {"DISPLAY"};
+  Child child(options);
   EXPECT_EQ(child.WaitExit(Ms(5000)), 3);
   EXPECT_EQ(child.Stdout(), "out unset given\n");
   EXPECT_EQ(child.Stderr(), "err\n");
 
   pid_t pid = -1;
   {
-    Child sleeper({.argv = {"sleep", "30"}});
+    ChildOptions sleep;
+    sleep.argv = {"sleep", "30"};
+    Child sleeper(sleep);
     pid = sleeper.Pid();
     const auto start = Clock::now();
     EXPECT_EQ(sleeper.WaitExit(Ms(50)), std::nullopt);

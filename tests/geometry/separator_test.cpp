@@ -1,5 +1,4 @@
-// Tests of the separator of a pair: its lines, its ends on the screen edges' lines, and the cut
-// of a segment to the screen.
+// Tests of a pair's separator: its lines, its ends, and the cut of a segment to the screen.
 #include "geometry/separator.h"
 
 #include <gtest/gtest.h>

@@ -30,9 +30,8 @@ TEST_F(MouseLayer, ButtonTestsCompareTheWholeState) {
     uint8_t state;
     bool left, right;
   };
-  const Case cases[] = {{0, false, false}, {1, true, false},  {2, false, true},
-                        {3, true, true},   {4, false, false}, {5, false, false},
-                        {6, false, false}, {7, false, false}};
+  const Case cases[] = {{0, false, false}, {1, true, false},  {2, false, true},  {3, true, true},
+                        {4, false, false}, {5, false, false}, {6, false, false}, {7, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "button state " << int{c.state});
     VirtualDevice device;

@@ -29,7 +29,8 @@ TEST(PointEntry, ClicksAddNumberedPointsInTheirSetsColours) {
   TraceRecorder trace;
   device.Click(100, 120).Click(300, 200).RightClick().Click(400, 60).RightClick();
   RunEntries(device);
-  EXPECT_THAT(Points(State.SetA, State.CountA), ElementsAre(PointRec{100, 120}, PointRec{300, 200}));
+  EXPECT_THAT(Points(State.SetA, State.CountA),
+              ElementsAre(PointRec{100, 120}, PointRec{300, 200}));
   EXPECT_THAT(Points(State.SetB, State.CountB), ElementsAre(PointRec{400, 60}));
   // Each point: a radius-2 circle, filled inside up to the current colour, and its number.
   const auto at = [&](std::string_view call) {

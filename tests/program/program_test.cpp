@@ -48,7 +48,7 @@ TEST(Program, EachEnterAdvancesOneScreen) {
   TraceRecorder trace;
   EXPECT_THROW(RunProgram(device), ScriptExhausted);
   EXPECT_EQ(trace.Starting("ClearDevice(").size(), 3u);  // circle, nearest, farthest
-  EXPECT_FALSE(device.ScreenOpen());                       // the run still gives the screen back
+  EXPECT_FALSE(device.ScreenOpen());                     // the run still gives the screen back
 }
 
 TEST(Program, StartsFromZeroInEveryRun) {
@@ -58,8 +58,10 @@ TEST(Program, StartsFromZeroInEveryRun) {
     TwoSmallSets(device).Enter().Enter().Enter().Enter();
     TraceRecorder trace;
     EXPECT_EQ(RunProgram(device), 0);
-    if (run == 0) first = trace.calls;
-    else EXPECT_EQ(trace.calls, first);
+    if (run == 0)
+      first = trace.calls;
+    else
+      EXPECT_EQ(trace.calls, first);
   }
 }
 

@@ -24,7 +24,8 @@ uint32_t Word(const std::string& bytes, size_t at) {
 
 TEST(ScreenPng, IsIndexedInThePaletteAndReadsBackExactly) {
   std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
-  for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
+  for (size_t i = 0; i < pixels.size(); ++i)
+    pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
   const std::string path = TempPath("round_trip.png");
   std::string error;
   ASSERT_TRUE(WriteScreenPng(path, pixels, error)) << error;

@@ -104,7 +104,9 @@ class ReplayTool : public testing::Test {
     if (trace) args.push_back("--trace");
     return Replay(args);
   }
-  ToolRun ReplayText(const std::string& script) { return Replay({"-", "--out", dir_.string()}, script); }
+  ToolRun ReplayText(const std::string& script) {
+    return Replay({"-", "--out", dir_.string()}, script);
+  }
 
   std::vector<std::string> Files() const {
     std::vector<std::string> names;
@@ -164,8 +166,7 @@ TEST_F(ReplayTool, TraceListsEveryGraphicsCall) {
 TEST_F(ReplayTool, ReportAgreesWithTheTracedTexts) {
   ASSERT_EQ(ReplayData("pairs", true).code, 0);
   const std::string trace = ReadFile(dir_ / "trace.txt");
-  EXPECT_NE(trace.find("OutTextXY(123, 15, \"-\")\nOutTextXY(131, 15, \"55\")"),
-            std::string::npos);
+  EXPECT_NE(trace.find("OutTextXY(123, 15, \"-\")\nOutTextXY(131, 15, \"55\")"), std::string::npos);
   const std::string report = ReadFile(dir_ / "report.txt");
   EXPECT_NE(report.find("nearest\nA 1 = 55\nB 1 = -55\nB 2 = -100\nB 3 = 0\nfarthest\n"),
             std::string::npos)
@@ -180,16 +181,22 @@ struct RanOutCase {
 };
 
 const RanOutCase kRanOut[] = {
-    {"click 100 100\n", "during the first set's entry (a right click ends a set)", {"report.txt"},
+    {"click 100 100\n",
+     "during the first set's entry (a right click ends a set)",
+     {"report.txt"},
      ""},
     {"click 100 100\nrclick\nclick 200 150\n",
-     "during the second set's entry (a right click ends a set)", {"report.txt"}, ""},
+     "during the second set's entry (a right click ends a set)",
+     {"report.txt"},
+     ""},
     {"click 100 100\nrclick\nclick 200 150\nrclick\n",
      "on the circle screen (the program waits for Enter)",
-     {"circle.png", "entry.png", "report.txt"}, "circle\nA 1 = 0\nB 1 = 111\n"},
+     {"circle.png", "entry.png", "report.txt"},
+     "circle\nA 1 = 0\nB 1 = 111\n"},
     {"click 100 100\nrclick\nclick 200 150\nrclick\nenter\nenter\ntype no enter",
      "on the farthest-pair screen (the program waits for Enter)",
-     {"circle.png", "entry.png", "farthest.png", "nearest.png", "report.txt"}, ""},
+     {"circle.png", "entry.png", "farthest.png", "nearest.png", "report.txt"},
+     ""},
 };
 
 TEST_F(ReplayTool, ScriptThatRunsOutSaysWhereAndKeepsWhatWasReached) {
@@ -206,8 +213,8 @@ TEST_F(ReplayTool, ScriptThatRunsOutSaysWhereAndKeepsWhatWasReached) {
   }
 }
 
-// Placeholders in the arguments and messages: SCRIPT, a file holding the case's script; DIR,
-// the output directory; MISSING, a file that does not exist.
+// Placeholders in the arguments and messages: $SCRIPT, a file holding the case's script; $DIR,
+// the output directory; $MISSING, a file that does not exist.
 struct BadCase {
   std::string args;
   std::string script;
@@ -216,23 +223,24 @@ struct BadCase {
 
 const std::string kUsageLine = "usage: twosets-replay SCRIPT --out DIR [--trace]\n";
 const BadCase kBad[] = {
-    {"SCRIPT --out DIR", "click 1 2\nclik 3 4\n", "SCRIPT:2: unknown action \"clik\"\n"},
-    {"SCRIPT --out DIR", "wait 1.5", "SCRIPT:1: wait: MS \"1.5\" is not an integer\n"},
-    {"SCRIPT --out DIR", "click 1 99999",
-     "SCRIPT:1: click: Y 99999 is out of range -32768..32767\n"},
-    {"SCRIPT --out DIR", "\n\nhold 1 2\n", "SCRIPT:3: hold: missing MS (usage: hold X Y MS)\n"},
-    {"SCRIPT --out DIR --trace", "clik\nenter x\n",
-     "SCRIPT:1: unknown action \"clik\"\nSCRIPT:2: enter: unexpected \"x\" (usage: enter)\n"},
-    {"- --out DIR", "enter\n\x01", "<stdin>:2: control character 0x01 at column 1\n"},
-    {"MISSING --out DIR", "", "twosets-replay: MISSING: No such file or directory\n"},
-    {"SCRIPT --out DIR --fast", "enter", "twosets-replay: unknown option \"--fast\"\n" + kUsageLine},
-    {"SCRIPT", "enter", "twosets-replay: missing --out DIR\n" + kUsageLine},
-    {"SCRIPT --out", "enter", "twosets-replay: --out needs a directory\n" + kUsageLine},
-    {"SCRIPT --out=", "enter", "twosets-replay: --out needs a directory\n" + kUsageLine},
-    {"--out DIR", "enter", "twosets-replay: missing SCRIPT\n" + kUsageLine},
-    {"SCRIPT --out DIR SCRIPT", "enter",
-     "twosets-replay: unexpected argument \"SCRIPT\" (one SCRIPT only)\n" + kUsageLine},
-    {"SCRIPT --out DIR --out=DIR", "enter", "twosets-replay: --out given twice\n" + kUsageLine},
+    {"$SCRIPT --out $DIR", "click 1 2\nclik 3 4\n", "$SCRIPT:2: unknown action \"clik\"\n"},
+    {"$SCRIPT --out $DIR", "wait 1.5", "$SCRIPT:1: wait: MS \"1.5\" is not an integer\n"},
+    {"$SCRIPT --out $DIR", "click 1 99999",
+     "$SCRIPT:1: click: Y 99999 is out of range -32768..32767\n"},
+    {"$SCRIPT --out $DIR", "\n\nhold 1 2\n", "$SCRIPT:3: hold: missing MS (usage: hold X Y MS)\n"},
+    {"$SCRIPT --out $DIR --trace", "clik\nenter x\n",
+     "$SCRIPT:1: unknown action \"clik\"\n$SCRIPT:2: enter: unexpected \"x\" (usage: enter)\n"},
+    {"- --out $DIR", "enter\n\x01", "<stdin>:2: control character 0x01 at column 1\n"},
+    {"$MISSING --out $DIR", "", "twosets-replay: $MISSING: No such file or directory\n"},
+    {"$SCRIPT --out $DIR --fast", "enter",
+     "twosets-replay: unknown option \"--fast\"\n" + kUsageLine},
+    {"$SCRIPT", "enter", "twosets-replay: missing --out DIR\n" + kUsageLine},
+    {"$SCRIPT --out", "enter", "twosets-replay: --out needs a directory\n" + kUsageLine},
+    {"$SCRIPT --out=", "enter", "twosets-replay: --out needs a directory\n" + kUsageLine},
+    {"--out $DIR", "enter", "twosets-replay: missing SCRIPT\n" + kUsageLine},
+    {"$SCRIPT --out $DIR $SCRIPT", "enter",
+     "twosets-replay: unexpected argument \"$SCRIPT\" (one SCRIPT only)\n" + kUsageLine},
+    {"$SCRIPT --out $DIR --out=$DIR", "enter", "twosets-replay: --out given twice\n" + kUsageLine},
 };
 
 std::string Substituted(std::string text, const std::string& placeholder,
@@ -257,9 +265,9 @@ TEST_F(ReplayTool, BadInputNamesTheFaultEndsWithCode2AndWritesNothing) {
       }
       WriteFile(script, c.script);
       auto place = [&](std::string text) {
-        text = Substituted(text, "SCRIPT", script.string());
-        text = Substituted(text, "MISSING", missing);
-        return Substituted(text, "DIR", dir_.string());
+        text = Substituted(text, "$SCRIPT", script.string());
+        text = Substituted(text, "$MISSING", missing);
+        return Substituted(text, "$DIR", dir_.string());
       };
       std::vector<std::string> args;
       std::istringstream words(place(c.args));
@@ -290,8 +298,7 @@ TEST_F(ReplayTool, RefusesAnOutputPathThatIsAFile) {
   WriteFile(dir_, "a file");
   const ToolRun run = ReplayText("enter\n");
   EXPECT_EQ(run.code, 2);
-  EXPECT_EQ(run.err.rfind("twosets-replay: cannot use " + dir_.string() + " as the output", 0),
-            0u)
+  EXPECT_EQ(run.err.rfind("twosets-replay: cannot use " + dir_.string() + " as the output", 0), 0u)
       << run.err;
   EXPECT_EQ(ReadFile(dir_), "a file");
   fs::remove(dir_);

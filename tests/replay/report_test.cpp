@@ -1,4 +1,5 @@
-// The report rows rebuilt from the texts of the analysis screens, and the trace lines they come from.
+// The report rows rebuilt from the texts of the analysis screens, and the trace lines they come
+// from.
 #include "replay/report.h"
 
 #include <gtest/gtest.h>

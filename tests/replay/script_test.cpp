@@ -77,9 +77,9 @@ TEST(ParseScript, TakesLfCrLfAndNoFinalNewlineAlike) {
       {.verb = V::kType, .text = "hi there", .line = 1},
       {.verb = V::kClick, .x = 3, .y = 4, .line = 2},
   };
-  for (const char* text : {"type hi there\nclick 3 4\n", "type hi there\r\nclick 3 4\r\n",
-                           "type hi there\nclick 3 4", "type hi there\r\nclick 3 4\r",
-                           "\xEF\xBB\xBFtype hi there\nclick 3 4"}) {
+  for (const char* text :
+       {"type hi there\nclick 3 4\n", "type hi there\r\nclick 3 4\r\n", "type hi there\nclick 3 4",
+        "type hi there\r\nclick 3 4\r", "\xEF\xBB\xBFtype hi there\nclick 3 4"}) {
     SCOPED_TRACE(testing::PrintToString(std::string(text)));
     const ParsedScript script = ParseScript(text, "s");
     EXPECT_TRUE(script.errors.empty()) << testing::PrintToString(script.errors);
@@ -112,10 +112,10 @@ const BadLine kBadLines[] = {
     {"move 0 -32769", "move: Y -32769 is out of range -32768..32767"},
     {"wait -1", "wait: MS -1 is out of range 0..3600000"},
     {"hold 1 1 3600001", "hold: MS 3600001 is out of range 0..3600000"},
-    {"wait " + std::string(60, '9'), "wait: MS " + std::string(32, '9') +
-                                         "... is out of range 0..3600000"},
-    {"click -" + std::string(30, '9') + " 0", "click: X -" + std::string(30, '9') +
-                                                  " is out of range -32768..32767"},
+    {"wait " + std::string(60, '9'),
+     "wait: MS " + std::string(32, '9') + "... is out of range 0..3600000"},
+    {"click -" + std::string(30, '9') + " 0",
+     "click: X -" + std::string(30, '9') + " is out of range -32768..32767"},
     {"type", "type: missing TEXT (usage: type TEXT)"},
     {"type ", "type: missing TEXT (usage: type TEXT)"},
     {"type# hi", "type: missing TEXT (usage: type TEXT)"},
@@ -156,7 +156,8 @@ TEST(ParseScript, ReportsEveryBadLineUpToALimit) {
 // Arbitrary bytes, weighted towards the script's own characters, never upset the parser: each
 // input parses cleanly or with messages, and what it accepts is well formed.
 TEST(ParseScript, SurvivesArbitraryBytes) {
-  const std::string alphabet = Bytes("click hold both type wait move enter 0123456789-+# \t\r\n\0\xFF\x80");
+  const std::string alphabet =
+      Bytes("click hold both type wait move enter 0123456789-+# \t\r\n\0\xFF\x80");
   std::mt19937 random(12345);
   for (int round = 0; round < 3000; ++round) {
     std::string text;

@@ -57,10 +57,10 @@ TEST_F(PlotFrame, DrawsAxesArrowHeadsGridAndLabelsInOrder) {
   DrawAxes();
   std::vector<std::string> lines = trace.Starting("Line(");
   ASSERT_EQ(lines.size(), 6u + 12u + 9u);
-  EXPECT_THAT(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-              ElementsAre("Line(29, 29, 629, 29)", "Line(29, 29, 29, 469)",
-                          "Line(624, 27, 629, 29)", "Line(624, 31, 629, 29)",
-                          "Line(26, 465, 29, 469)", "Line(32, 465, 29, 469)"));
+  EXPECT_THAT(
+      std::vector<std::string>(lines.begin(), lines.begin() + 6),
+      ElementsAre("Line(29, 29, 629, 29)", "Line(29, 29, 29, 469)", "Line(624, 27, 629, 29)",
+                  "Line(624, 31, 629, 29)", "Line(26, 465, 29, 469)", "Line(32, 465, 29, 469)"));
   for (int k = 0; k < 12; ++k) {
     const int p = 30 + 50 * k;
     EXPECT_EQ(lines[6 + k], "Line(" + std::to_string(p) + ", 30, " + std::to_string(p) + ", 469)");
@@ -93,10 +93,10 @@ TEST_F(PlotFrame, PixelsOfTheFrame) {
     uint8_t colour;
   };
   const Case cases[] = {
-      {29, 29, 15},  {629, 29, 15}, {630, 29, 0},   {29, 469, 15},  {29, 470, 0},
-      {624, 27, 15}, {624, 31, 15}, {26, 465, 15},  {32, 465, 15},  {30, 100, 8},
-      {580, 469, 8}, {581, 100, 0}, {630, 100, 0},  {100, 430, 8},  {629, 430, 8},
-      {630, 430, 0}, {100, 431, 0}, {100, 469, 0},  {28, 100, 0},   {340, 250, 0},
+      {29, 29, 15},  {629, 29, 15}, {630, 29, 0},  {29, 469, 15}, {29, 470, 0},
+      {624, 27, 15}, {624, 31, 15}, {26, 465, 15}, {32, 465, 15}, {30, 100, 8},
+      {580, 469, 8}, {581, 100, 0}, {630, 100, 0}, {100, 430, 8}, {629, 430, 8},
+      {630, 430, 0}, {100, 431, 0}, {100, 469, 0}, {28, 100, 0},  {340, 250, 0},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(Pixel(c.x, c.y), c.colour) << "at (" << c.x << ", " << c.y << ")";

@@ -26,8 +26,9 @@ constexpr const char* kUsage = "usage: twosets-replay SCRIPT --out DIR [--trace]
 constexpr const char* kStandardInputName = "<stdin>";
 // Every file the tool may write; those a run does not produce are removed, so that DIR never
 // mixes this run's results with an earlier one's.
-constexpr const char* kOutputNames[] = {"entry.png",  "circle.png",    "nearest.png", "farthest.png",
-                                        "centroids.png", "report.txt", "trace.txt"};
+constexpr const char* kOutputNames[] = {"entry.png",    "circle.png",    "nearest.png",
+                                        "farthest.png", "centroids.png", "report.txt",
+                                        "trace.txt"};
 
 struct Options {
   std::string script;
@@ -182,10 +183,11 @@ int RunReplayTool(const std::vector<std::string>& args, std::istream& in, std::o
 
   std::error_code error;
   fs::create_directories(options->outDir, error);
-  if (!error && !fs::is_directory(options->outDir, error)) error = std::make_error_code(std::errc::not_a_directory);
+  if (!error && !fs::is_directory(options->outDir, error))
+    error = std::make_error_code(std::errc::not_a_directory);
   if (error) {
-    err << kToolName << ": cannot use " << options->outDir << " as the output directory: "
-        << error.message() << "\n";
+    err << kToolName << ": cannot use " << options->outDir
+        << " as the output directory: " << error.message() << "\n";
     return kExitBadInput;
   }
 

@@ -25,7 +25,7 @@ class ReportBuilder {
 
  private:
   struct Row {
-    char set;                                      // 'A' or 'B'
+    char set;                                          // 'A' or 'B'
     std::vector<std::pair<int, std::string>> items{};  // column within the row, text
   };
   struct Screen {

@@ -23,16 +23,11 @@ struct VerbSpec {
 };
 
 constexpr VerbSpec kVerbs[] = {
-    {"click", ScriptVerb::kClick, {"X", "Y"}, 2},
-    {"hold", ScriptVerb::kHold, {"X", "Y", "MS"}, 3},
-    {"both", ScriptVerb::kBoth, {"X", "Y"}, 2},
-    {"rclick", ScriptVerb::kRightClick, {}, 0},
-    {"move", ScriptVerb::kMove, {"X", "Y"}, 2},
-    {"enter", ScriptVerb::kEnter, {}, 0},
-    {"backspace", ScriptVerb::kBackspace, {}, 0},
-    {"esc", ScriptVerb::kEscape, {}, 0},
-    {"break", ScriptVerb::kBreak, {}, 0},
-    {"close", ScriptVerb::kClose, {}, 0},
+    {"click", ScriptVerb::kClick, {"X", "Y"}, 2}, {"hold", ScriptVerb::kHold, {"X", "Y", "MS"}, 3},
+    {"both", ScriptVerb::kBoth, {"X", "Y"}, 2},   {"rclick", ScriptVerb::kRightClick, {}, 0},
+    {"move", ScriptVerb::kMove, {"X", "Y"}, 2},   {"enter", ScriptVerb::kEnter, {}, 0},
+    {"backspace", ScriptVerb::kBackspace, {}, 0}, {"esc", ScriptVerb::kEscape, {}, 0},
+    {"break", ScriptVerb::kBreak, {}, 0},         {"close", ScriptVerb::kClose, {}, 0},
     {"wait", ScriptVerb::kWait, {"MS"}, 1},
 };
 
@@ -179,12 +174,12 @@ class Parser {
     const std::string name(spec->name);
     const size_t given = words.size() - 1;
     if (given < spec->argCount) {
-      return Error(name + ": missing " + std::string(spec->args[given]) + " (usage: " +
-                   Usage(*spec) + ")");
+      return Error(name + ": missing " + std::string(spec->args[given]) +
+                   " (usage: " + Usage(*spec) + ")");
     }
     if (given > spec->argCount) {
-      return Error(name + ": unexpected " + Shown(words[spec->argCount + 1]) + " (usage: " +
-                   Usage(*spec) + ")");
+      return Error(name + ": unexpected " + Shown(words[spec->argCount + 1]) +
+                   " (usage: " + Usage(*spec) + ")");
     }
     std::array<int, 3> values{};
     for (size_t i = 0; i < spec->argCount; ++i) {
@@ -197,8 +192,8 @@ class Parser {
         return Error(name + ": " + argName + " " + Shown(words[i + 1]) + " is not an integer");
       }
       if (value < low || value > high) {
-        return Error(name + ": " + argName + " " + ShownNumber(words[i + 1]) +
-                     " is out of range " + std::to_string(low) + ".." + std::to_string(high));
+        return Error(name + ": " + argName + " " + ShownNumber(words[i + 1]) + " is out of range " +
+                     std::to_string(low) + ".." + std::to_string(high));
       }
       values[i] = static_cast<int>(value);
     }

@@ -29,7 +29,7 @@ struct ScriptAction {
   int y = 0;
   int ms = 0;
   std::string text{};  // the characters of a type action
-  int line = 0;      // where the action stands in the script, from 1
+  int line = 0;        // where the action stands in the script, from 1
 
   friend bool operator==(const ScriptAction&, const ScriptAction&) = default;
 };

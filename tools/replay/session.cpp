@@ -19,28 +19,57 @@ bool IsAnalysisScreen(SessionPhase phase) {
 
 std::string_view ScreenName(SessionPhase phase) {
   switch (phase) {
-    case SessionPhase::kCircle: return "circle";
-    case SessionPhase::kNearest: return "nearest";
-    case SessionPhase::kFarthest: return "farthest";
-    case SessionPhase::kCentroids: return "centroids";
-    default: return "";
+    case SessionPhase::kCircle:
+      return "circle";
+    case SessionPhase::kNearest:
+      return "nearest";
+    case SessionPhase::kFarthest:
+      return "farthest";
+    case SessionPhase::kCentroids:
+      return "centroids";
+    default:
+      return "";
   }
 }
 
 void Feed(VirtualDevice& device, const ScriptAction& action) {
   switch (action.verb) {
-    case ScriptVerb::kClick: device.Click(action.x, action.y); break;
-    case ScriptVerb::kHold: device.Hold(action.x, action.y, action.ms); break;
-    case ScriptVerb::kBoth: device.Both(action.x, action.y); break;
-    case ScriptVerb::kRightClick: device.RightClick(); break;
-    case ScriptVerb::kMove: device.Move(action.x, action.y); break;
-    case ScriptVerb::kType: device.Type(action.text); break;
-    case ScriptVerb::kEnter: device.Enter(); break;
-    case ScriptVerb::kBackspace: device.Backspace(); break;
-    case ScriptVerb::kEscape: device.Escape(); break;
-    case ScriptVerb::kBreak: device.Break(); break;
-    case ScriptVerb::kClose: device.Close(); break;
-    case ScriptVerb::kWait: device.Wait(action.ms); break;
+    case ScriptVerb::kClick:
+      device.Click(action.x, action.y);
+      break;
+    case ScriptVerb::kHold:
+      device.Hold(action.x, action.y, action.ms);
+      break;
+    case ScriptVerb::kBoth:
+      device.Both(action.x, action.y);
+      break;
+    case ScriptVerb::kRightClick:
+      device.RightClick();
+      break;
+    case ScriptVerb::kMove:
+      device.Move(action.x, action.y);
+      break;
+    case ScriptVerb::kType:
+      device.Type(action.text);
+      break;
+    case ScriptVerb::kEnter:
+      device.Enter();
+      break;
+    case ScriptVerb::kBackspace:
+      device.Backspace();
+      break;
+    case ScriptVerb::kEscape:
+      device.Escape();
+      break;
+    case ScriptVerb::kBreak:
+      device.Break();
+      break;
+    case ScriptVerb::kClose:
+      device.Close();
+      break;
+    case ScriptVerb::kWait:
+      device.Wait(action.ms);
+      break;
   }
 }
 
@@ -134,14 +163,22 @@ SessionResult RunSession(const std::vector<ScriptAction>& actions, bool keepTrac
 
 std::string_view PhaseName(SessionPhase phase) {
   switch (phase) {
-    case SessionPhase::kStartUp: return "start-up";
-    case SessionPhase::kFirstEntry: return "the first set's entry";
-    case SessionPhase::kSecondEntry: return "the second set's entry";
-    case SessionPhase::kCircle: return "the circle screen";
-    case SessionPhase::kNearest: return "the nearest-pair screen";
-    case SessionPhase::kFarthest: return "the farthest-pair screen";
-    case SessionPhase::kCentroids: return "the centroids screen";
-    case SessionPhase::kClosed: return "shut-down";
+    case SessionPhase::kStartUp:
+      return "start-up";
+    case SessionPhase::kFirstEntry:
+      return "the first set's entry";
+    case SessionPhase::kSecondEntry:
+      return "the second set's entry";
+    case SessionPhase::kCircle:
+      return "the circle screen";
+    case SessionPhase::kNearest:
+      return "the nearest-pair screen";
+    case SessionPhase::kFarthest:
+      return "the farthest-pair screen";
+    case SessionPhase::kCentroids:
+      return "the centroids screen";
+    case SessionPhase::kClosed:
+      return "shut-down";
   }
   return "";
 }

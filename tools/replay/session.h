@@ -28,8 +28,8 @@ struct ScreenShot {
 };
 
 struct SessionResult {
-  int exitCode = 0;           // the program's own, or kExitScriptRanOut
-  bool scriptRanOut = false;  // the program asked for input after the last action
+  int exitCode = 0;                             // the program's own, or kExitScriptRanOut
+  bool scriptRanOut = false;                    // the program asked for input after the last action
   SessionPhase phase = SessionPhase::kStartUp;  // where the program was at the end
   std::vector<ScreenShot> shots;                // in the order taken
   std::vector<ReportScreen> report;

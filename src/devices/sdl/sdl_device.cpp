@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/sdl/display_loss.h"
 #include "platform/program_exit.h"
 
 namespace twosets {
@@ -114,6 +115,7 @@ bool SdlDevice::OpenScreen() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  if (std::strcmp(driver, "x11") == 0) HandleDisplayLoss();
   int scale = 1;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {

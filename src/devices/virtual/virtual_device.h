@@ -18,9 +18,9 @@ struct ScriptExhausted {};
 class VirtualDevice : public Device {
  public:
   struct Options {
-    bool mouseDriver = true;       // false: no mouse driver answers
-    bool display = true;           // false: the graphics screen cannot be started
-    bool firstResetAnswers = true; // false: the driver answers only from its second reset on
+    bool mouseDriver = true;        // false: no mouse driver answers
+    bool display = true;            // false: the graphics screen cannot be started
+    bool firstResetAnswers = true;  // false: the driver answers only from its second reset on
   };
 
   VirtualDevice() : VirtualDevice(Options{}) {}
@@ -32,17 +32,17 @@ class VirtualDevice : public Device {
   VirtualDevice& Click(int x, int y) { return Buttons(x, y, kLeftButton, kClickMs); }
   VirtualDevice& Hold(int x, int y, int ms) { return Buttons(x, y, kLeftButton, ms); }
   VirtualDevice& Both(int x, int y) { return Buttons(x, y, kLeftButton | kRightButton, kClickMs); }
-  VirtualDevice& RightClick();     // where the pointer is
+  VirtualDevice& RightClick();  // where the pointer is
   VirtualDevice& RightHold(int ms);
   VirtualDevice& Move(int x, int y);
   VirtualDevice& Type(std::string_view text);
   VirtualDevice& Enter();
   VirtualDevice& Backspace();
   VirtualDevice& Escape();
-  VirtualDevice& Break();          // Ctrl-Break
-  VirtualDevice& Close();          // the window is closed
-  VirtualDevice& Wait(int ms);     // time passes with no input
-  VirtualDevice& FailRead();       // the keyboard read fails
+  VirtualDevice& Break();       // Ctrl-Break
+  VirtualDevice& Close();       // the window is closed
+  VirtualDevice& Wait(int ms);  // time passes with no input
+  VirtualDevice& FailRead();    // the keyboard read fails
 
   // What the program left behind.
   const std::string& Output() const { return output_; }
