@@ -2,6 +2,7 @@
 #include "graphics/graph.h"
 
 #include <algorithm>
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
@@ -34,10 +35,13 @@ GraphState graph;
 
 uint8_t ColourIndex(int16_t color) { return static_cast<uint8_t>(color & 15); }
 
-void Trace(const char* format, auto... args) {
+__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
   if (graph.tracer == nullptr) return;
   char buffer[96];
-  std::snprintf(buffer, sizeof buffer, format, args...);
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buffer, sizeof buffer, format, args);
+  va_end(args);
   graph.tracer->Traced(buffer);
 }
 

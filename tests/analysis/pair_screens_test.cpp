@@ -155,6 +155,16 @@ const PairCase kPairs[] = {
      {"Line(150, 150, 150, 150)"},
      {"Line(150, 150, 150, 150)", "Line(300, 150, 300, 300)"},
      {"D 1 = 0", "D 1 = 0", "D 2 = - 150"}},
+    // No pair lies farther apart than 0: the nearest pair's choice stays.
+    {"farthest pair at distance 0",
+     {{150, 150}},
+     {{150, 150}},
+     kFarthest,
+     {"Line(150, 150, 150, 150)"},
+     {"Line(0, 150, 639, 150)"},
+     {"Line(150, 150, 150, 150)"},
+     {"Line(150, 150, 150, 150)"},
+     {"D 1 = 0", "D 1 = 0"}},
     // On the first pair screen the separator has never been written: the feet must not use it.
     {"equal Y: the vertical separator through the midpoint",
      {{100, 200}},
