@@ -81,7 +81,9 @@ void FindFoot(const PointRec& pt, const PointRec& p, const PointRec& q) {
 void DrawSeparator() {
   PointRec from = State.LineStart;
   PointRec to = State.LineEnd;
-  if (ClipToScreen(from, to, GetMaxX(), GetMaxY())) {
+  const int32_t maxX = GetMaxX();  // asked in a fixed order, so every build traces alike
+  const int32_t maxY = GetMaxY();
+  if (ClipToScreen(from, to, maxX, maxY)) {
     Line(Low16(from.X), Low16(from.Y), Low16(to.X), Low16(to.Y));
   }
 }

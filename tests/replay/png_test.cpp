@@ -7,13 +7,17 @@
 #include <fstream>
 #include <iterator>
 
+#include <unistd.h>
+
 #include "platform/video_memory.h"
 
 namespace twosets {
 namespace {
 
 std::string TempPath(const std::string& name) {
-  return (std::filesystem::path(testing::TempDir()) / ("replay_png_" + name)).string();
+  return (std::filesystem::path(testing::TempDir()) /
+          ("replay_png_" + std::to_string(getpid()) + "_" + name))
+      .string();
 }
 
 uint32_t Word(const std::string& bytes, size_t at) {
