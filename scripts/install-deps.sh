@@ -9,12 +9,17 @@ case "$purpose" in
   run) ;;
   test | bench)
     packages+=(libgtest-dev libgmock-dev googletest clang libclang-rt-14-dev xvfb xdotool
-      imagemagick x11-utils libx11-dev libxtst-dev clang-format emscripten nodejs npm chromium)
+      imagemagick x11-utils libx11-dev libxtst-dev clang-format emscripten chromium)
     [[ "$purpose" == bench ]] && packages+=(libbenchmark-dev)
     ;;
-  web) packages+=(emscripten nodejs npm python3) ;;
+  web) packages+=(emscripten python3) ;;
   *) echo "usage: $0 [run|test|bench|web]" >&2; exit 2 ;;
 esac
+
+# Node.js and npm may come from Debian or from elsewhere; only a missing command asks for them.
+if [[ "$purpose" != run ]] && ! command -v npm >/dev/null; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

@@ -113,5 +113,51 @@ TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   EXPECT_EQ(client.Capture(w), std::nullopt);  // a vanished window is an answer, not a crash
 }
 
+// What the harness's window manager does for a user: map, move and resize, iconify and restore,
+// full screen and back to the old place.
+TEST(XHarnessWindowManager, MapsMovesIconifiesAndTogglesFullScreen) {
+  XServer server(320, 240);
+  WindowManager manager(server.DisplayName());
+  EXPECT_THROW(WindowManager second(server.DisplayName()), std::runtime_error);
+  XClient client(server.DisplayName());
+  Display* d = client.Raw();
+  const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 10, 20, 40, 30, 0, 0, 0);
+  XStoreName(d, w, "managed");
+  XMapWindow(d, w);  // a request the manager grants
+  XSync(d, False);
+  ASSERT_TRUE(client.WaitForWindow("managed", Ms(3000)));
+  const auto geometryIs = [&](int x, int y, int width, int height) {
+    return WaitUntil(
+        [&] {
+          const std::optional<WindowGeometry> g = client.Geometry(w);
+          return g && g->rootX == x && g->rootY == y && g->width == width && g->height == height;
+        },
+        Ms(3000));
+  };
+  client.MoveResize(w, 50, 60, 70, 80);
+  EXPECT_TRUE(geometryIs(50, 60, 70, 80));
+  client.Iconify(w);
+  EXPECT_TRUE(WaitUntil([&] { return !client.Viewable(w); }, Ms(3000)));
+  client.Restore(w);
+  EXPECT_TRUE(WaitUntil([&] { return client.Viewable(w); }, Ms(3000)));
+
+  const auto fullScreen = [&](long action) {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = w;
+    e.xclient.message_type = XInternAtom(d, "_NET_WM_STATE", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = action;
+    e.xclient.data.l[1] = static_cast<long>(XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False));
+    XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask,
+               &e);
+    XFlush(d);
+  };
+  fullScreen(2);  // toggle
+  EXPECT_TRUE(geometryIs(0, 0, 320, 240));
+  fullScreen(0);  // remove
+  EXPECT_TRUE(geometryIs(50, 60, 70, 80));
+}
+
 }  // namespace
 }  // namespace twosets::e2e

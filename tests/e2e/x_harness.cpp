@@ -239,10 +239,11 @@ XServer::XServer(int width, int height, Ms timeout) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
   ChildOptions options;
-  options.argv = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
-                  "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-                  "-nolisten", "tcp",        "-nocursor",
-                  "-noreset"};
+  options.argv = {
+      "Xvfb",      "-displayfd", std::to_string(fds[1]),
+      "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
+      "-nolisten", "tcp",        "-nocursor",
+      "-noreset"};
   options.inheritFd = fds[1];
   try {
     child_ = std::make_unique<Child>(options);
@@ -288,6 +289,156 @@ void XServer::Stop() {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The window manager.
+
+namespace {
+
+// Set while a window manager's start-up asks for the root's redirect: a second manager fails.
+std::atomic<bool> redirectRefused{false};
+
+int OnRedirectError(Display*, XErrorEvent* error) {
+  if (error->error_code == BadAccess) redirectRefused = true;
+  return 0;
+}
+
+int OnXError(Display*, XErrorEvent*);
+
+void SetAtoms(Display* d, Window w, Atom property, std::span<const Atom> values) {
+  XChangeProperty(d, w, property, XA_ATOM, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(values.data()),
+                  static_cast<int>(values.size()));
+}
+
+// ICCCM's WM_STATE: NormalState 1, IconicState 3.
+void SetWmState(Display* d, Window w, long state) {
+  const Atom wmState = XInternAtom(d, "WM_STATE", False);
+  const long data[2] = {state, 0};
+  XChangeProperty(d, w, wmState, wmState, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(data), 2);
+}
+
+}  // namespace
+
+WindowManager::WindowManager(const std::string& displayName) {
+  display_ = XOpenDisplay(displayName.c_str());
+  if (display_ == nullptr) throw std::runtime_error("cannot connect to X display " + displayName);
+  redirectRefused = false;
+  XSetErrorHandler(OnRedirectError);
+  XSelectInput(display_, DefaultRootWindow(display_),
+               SubstructureRedirectMask | SubstructureNotifyMask);
+  XSync(display_, False);
+  XSetErrorHandler(OnXError);
+  if (redirectRefused) {
+    XCloseDisplay(display_);
+    throw std::runtime_error("another window manager runs on " + displayName);
+  }
+  // What EWMH clients look for before they ask for full screen.
+  Display* d = display_;
+  const Window root = DefaultRootWindow(d);
+  const Window check = XCreateSimpleWindow(d, root, -1, -1, 1, 1, 0, 0, 0);
+  const Atom checkAtom = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  XChangeProperty(d, root, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check), 1);
+  XChangeProperty(d, check, checkAtom, XA_WINDOW, 32, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(&check), 1);
+  const char name[] = "e2e-wm";
+  XChangeProperty(d, check, XInternAtom(d, "_NET_WM_NAME", False),
+                  XInternAtom(d, "UTF8_STRING", False), 8, PropModeReplace,
+                  reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
+  const Atom supported[] = {XInternAtom(d, "_NET_WM_STATE", False),
+                            XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False),
+                            XInternAtom(d, "_NET_ACTIVE_WINDOW", False)};
+  SetAtoms(d, root, XInternAtom(d, "_NET_SUPPORTED", False), supported);
+  XSync(d, False);
+  thread_ = std::thread([this] { Run(); });
+}
+
+WindowManager::~WindowManager() {
+  stop_ = true;
+  thread_.join();
+  XCloseDisplay(display_);
+}
+
+void WindowManager::Run() {
+  Display* d = display_;
+  const Atom netState = XInternAtom(d, "_NET_WM_STATE", False);
+  const Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
+  const Atom activeWindow = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
+  const Atom changeState = XInternAtom(d, "WM_CHANGE_STATE", False);
+  const int screenWidth = DisplayWidth(d, DefaultScreen(d));
+  const int screenHeight = DisplayHeight(d, DefaultScreen(d));
+  struct Saved {
+    Window window;
+    int x, y, width, height;
+  };
+  std::vector<Saved> fullScreened;  // windows in full screen, with their places before
+  const auto find = [&](Window w) {
+    return std::find_if(fullScreened.begin(), fullScreened.end(),
+                        [w](const Saved& s) { return s.window == w; });
+  };
+  while (!stop_) {
+    if (XPending(d) == 0) {
+      pollfd p{ConnectionNumber(d), POLLIN, 0};
+      poll(&p, 1, 20);
+      if (XPending(d) == 0) continue;
+    }
+    XEvent e;
+    XNextEvent(d, &e);
+    switch (e.type) {
+      case MapRequest:
+        XMapWindow(d, e.xmaprequest.window);
+        SetWmState(d, e.xmaprequest.window, NormalState);
+        break;
+      case ConfigureRequest: {
+        const XConfigureRequestEvent& r = e.xconfigurerequest;
+        XWindowChanges changes{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+        XConfigureWindow(d, r.window, static_cast<unsigned>(r.value_mask), &changes);
+        break;
+      }
+      case ClientMessage: {
+        const XClientMessageEvent& m = e.xclient;
+        if (m.message_type == netState && (static_cast<Atom>(m.data.l[1]) == fullScreen ||
+                                           static_cast<Atom>(m.data.l[2]) == fullScreen)) {
+          const bool isFull = find(m.window) != fullScreened.end();
+          const long action = m.data.l[0];  // 0 remove, 1 add, 2 toggle
+          const bool wantFull = action == 2 ? !isFull : action == 1;
+          if (wantFull && !isFull) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, m.window, &a) == 0) break;
+            fullScreened.push_back({m.window, a.x, a.y, a.width, a.height});
+            XMoveResizeWindow(d, m.window, 0, 0, static_cast<unsigned>(screenWidth),
+                              static_cast<unsigned>(screenHeight));
+            const Atom state[] = {fullScreen};
+            SetAtoms(d, m.window, netState, state);
+          } else if (!wantFull && isFull) {
+            const Saved s = *find(m.window);
+            fullScreened.erase(find(m.window));
+            XMoveResizeWindow(d, m.window, s.x, s.y, static_cast<unsigned>(s.width),
+                              static_cast<unsigned>(s.height));
+            SetAtoms(d, m.window, netState, {});
+          }
+        } else if (m.message_type == changeState && m.data.l[0] == IconicState) {
+          XUnmapWindow(d, m.window);
+          SetWmState(d, m.window, IconicState);
+        } else if (m.message_type == activeWindow) {
+          XRaiseWindow(d, m.window);
+          XSetInputFocus(d, m.window, RevertToPointerRoot, CurrentTime);
+        }
+        break;
+      }
+      case DestroyNotify: {
+        const auto it = find(e.xdestroywindow.window);
+        if (it != fullScreened.end()) fullScreened.erase(it);
+        break;
+      }
+      default:
+        break;
+    }
+    XFlush(d);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Images.
 
 RgbImage::RgbImage(int w, int h, uint32_t fill) : width(w), height(h) {
@@ -298,12 +449,14 @@ RgbImage::RgbImage(int w, int h, uint32_t fill) : width(w), height(h) {
 }
 
 uint32_t RgbImage::At(int x, int y) const {
-  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+  const size_t i =
+      (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
   return (uint32_t{rgb[i]} << 16) | (uint32_t{rgb[i + 1]} << 8) | rgb[i + 2];
 }
 
 void RgbImage::Set(int x, int y, uint32_t colour) {
-  const size_t i = (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
+  const size_t i =
+      (static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 3;
   rgb[i] = static_cast<uint8_t>(colour >> 16);
   rgb[i + 1] = static_cast<uint8_t>(colour >> 8);
   rgb[i + 2] = static_cast<uint8_t>(colour);
@@ -451,8 +604,8 @@ std::string Property(Display* display, Window window, Atom property) {
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type,
-                         &format, &count, &after, &data) != Success) {
+  if (XGetWindowProperty(display, window, property, 0, 1024, False, AnyPropertyType, &type, &format,
+                         &count, &after, &data) != Success) {
     return {};
   }
   std::string value;
@@ -498,17 +651,18 @@ void XClient::Close() {
 
 std::optional<WindowId> XClient::WaitForWindow(std::string_view title, Ms timeout,
                                                const std::function<bool()>& keepWaiting) {
-  const Atom netName = XInternAtom(display_, "_NET_WM_NAME", False);
+  Display* const d = Live();
+  const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
   const Deadline deadline(timeout);
   for (;;) {
     Window root = 0, parent = 0;
     Window* children = nullptr;
     unsigned count = 0;
     std::optional<WindowId> found;
-    if (XQueryTree(display_, DefaultRootWindow(display_), &root, &parent, &children, &count) != 0) {
+    if (XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count) != 0) {
       for (unsigned i = 0; i < count && !found; ++i) {
         const Window w = children[i];
-        if ((Property(display_, w, netName) == title || Property(display_, w, XA_WM_NAME) == title) &&
+        if ((Property(d, w, netName) == title || Property(d, w, XA_WM_NAME) == title) &&
             Viewable(w)) {
           found = w;
         }
@@ -523,46 +677,52 @@ std::optional<WindowId> XClient::WaitForWindow(std::string_view title, Ms timeou
 
 bool XClient::Viewable(WindowId window) {
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display_, window, &attributes) == 0) return false;
+  if (XGetWindowAttributes(Live(), window, &attributes) == 0) return false;
   return attributes.map_state == IsViewable;
 }
 
 std::optional<WindowGeometry> XClient::Geometry(WindowId window) {
+  Display* const d = Live();
   XWindowAttributes attributes;
-  if (XGetWindowAttributes(display_, window, &attributes) == 0) return std::nullopt;
+  if (XGetWindowAttributes(d, window, &attributes) == 0) return std::nullopt;
   int x = 0, y = 0;
   Window child = 0;
-  if (XTranslateCoordinates(display_, window, DefaultRootWindow(display_), 0, 0, &x, &y, &child) ==
-      0) {
+  if (XTranslateCoordinates(d, window, DefaultRootWindow(d), 0, 0, &x, &y, &child) == 0) {
     return std::nullopt;
   }
   return WindowGeometry{x, y, attributes.width, attributes.height};
 }
 
 void XClient::MovePointer(WindowId window, int x, int y) {
+  Display* const d = Live();
   const std::optional<WindowGeometry> g = Geometry(window);
   if (!g) return;
-  XTestFakeMotionEvent(display_, DefaultScreen(display_), g->rootX + x, g->rootY + y, CurrentTime);
-  XFlush(display_);
+  XTestFakeMotionEvent(d, DefaultScreen(d), g->rootX + x, g->rootY + y, CurrentTime);
+  XFlush(d);
 }
 
 void XClient::Button(int button, bool down) {
-  XTestFakeButtonEvent(display_, static_cast<unsigned>(button), down ? True : False, CurrentTime);
-  XFlush(display_);
+  Display* const d = Live();
+  XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, CurrentTime);
+  XFlush(d);
 }
 
 unsigned XClient::KeycodeFor(unsigned long keysym, bool& shifted) {
-  const KeyCode code = XKeysymToKeycode(display_, keysym);
-  if (code == 0) throw std::runtime_error("no key on the X keyboard gives keysym " + std::to_string(keysym));
-  shifted = XkbKeycodeToKeysym(display_, code, 0, 0) != keysym;
+  Display* const d = Live();
+  const KeyCode code = XKeysymToKeycode(d, keysym);
+  if (code == 0) {
+    throw std::runtime_error("no key on the X keyboard gives keysym " + std::to_string(keysym));
+  }
+  shifted = XkbKeycodeToKeysym(d, code, 0, 0) != keysym;
   return code;
 }
 
 void XClient::Key(unsigned long keysym, bool down) {
+  Display* const d = Live();
   bool shifted = false;
   const unsigned code = KeycodeFor(keysym, shifted);
-  XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
-  XFlush(display_);
+  XTestFakeKeyEvent(d, code, down ? True : False, CurrentTime);
+  XFlush(d);
 }
 
 void XClient::Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers) {
@@ -586,38 +746,77 @@ void XClient::TypeText(std::string_view text) {
 }
 
 void XClient::Focus(WindowId window) {
-  XSetInputFocus(display_, window, RevertToPointerRoot, CurrentTime);
-  XSync(display_, False);
+  Display* const d = Live();
+  XSetInputFocus(d, window == 0 ? None : window, RevertToNone, CurrentTime);
+  XSync(d, False);
 }
 
 void XClient::RequestClose(WindowId window) {
+  Display* const d = Live();
   XEvent event;
   std::memset(&event, 0, sizeof event);
   event.xclient.type = ClientMessage;
   event.xclient.window = window;
-  event.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+  event.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
   event.xclient.format = 32;
-  event.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+  event.xclient.data.l[0] = static_cast<long>(XInternAtom(d, "WM_DELETE_WINDOW", False));
   event.xclient.data.l[1] = CurrentTime;
-  XSendEvent(display_, window, False, NoEventMask, &event);
-  XFlush(display_);
+  XSendEvent(d, window, False, NoEventMask, &event);
+  XFlush(d);
+}
+
+void XClient::MoveResize(WindowId window, int x, int y, int width, int height) {
+  Display* const d = Live();
+  XMoveResizeWindow(d, window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height));
+  XFlush(d);
+}
+
+void XClient::Iconify(WindowId window) {
+  Display* const d = Live();
+  XIconifyWindow(d, window, DefaultScreen(d));
+  XFlush(d);
+}
+
+void XClient::Restore(WindowId window) {
+  Display* const d = Live();
+  XMapWindow(d, window);
+  XFlush(d);
 }
 
 std::optional<RgbImage> XClient::Capture(WindowId window) {
   const std::optional<WindowGeometry> g = Geometry(window);
-  if (!g || g->width <= 0 || g->height <= 0) return std::nullopt;
-  XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(g->width),
-                            static_cast<unsigned>(g->height), AllPlanes, ZPixmap);
+  if (!g) return std::nullopt;
+  return Capture(window, Rect{0, 0, g->width, g->height});
+}
+
+std::optional<RgbImage> XClient::Capture(WindowId window, const Rect& area) {
+  const std::optional<WindowGeometry> g = Geometry(window);
+  if (!g) return std::nullopt;
+  const int x0 = std::max(area.x, 0);
+  const int y0 = std::max(area.y, 0);
+  const int x1 = std::min(area.x + area.width, g->width);
+  const int y1 = std::min(area.y + area.height, g->height);
+  if (x1 <= x0 || y1 <= y0) return std::nullopt;
+  XImage* image = XGetImage(Live(), window, x0, y0, static_cast<unsigned>(x1 - x0),
+                            static_cast<unsigned>(y1 - y0), AllPlanes, ZPixmap);
   if (image == nullptr) return std::nullopt;
-  const unsigned long masks[3] = {image->red_mask != 0 ? image->red_mask : 0xFF0000,
-                                  image->green_mask != 0 ? image->green_mask : 0x00FF00,
-                                  image->blue_mask != 0 ? image->blue_mask : 0x0000FF};
-  RgbImage out(g->width, g->height);
-  for (int y = 0; y < g->height; ++y) {
-    for (int x = 0; x < g->width; ++x) {
+  RgbImage out(x1 - x0, y1 - y0);
+  const bool plain32 = image->bits_per_pixel == 32 && image->byte_order == LSBFirst &&
+                       image->red_mask == 0xFF0000 && image->green_mask == 0xFF00 &&
+                       image->blue_mask == 0xFF;
+  for (int y = 0; y < out.height; ++y) {
+    const auto* row = reinterpret_cast<const uint8_t*>(image->data) +
+                      static_cast<ptrdiff_t>(y) * image->bytes_per_line;
+    for (int x = 0; x < out.width; ++x) {
+      if (plain32) {
+        // The common case, read straight: blue, green, red, pad.
+        const uint8_t* p = row + static_cast<ptrdiff_t>(x) * 4;
+        out.Set(x, y, (uint32_t{p[2]} << 16) | (uint32_t{p[1]} << 8) | p[0]);
+        continue;
+      }
       const unsigned long pixel = XGetPixel(image, x, y);
       uint32_t colour = 0;
-      for (const unsigned long mask : masks) {
+      for (const unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
         // Scales a channel of any width to 8 bits.
         const unsigned long value = (pixel & mask) >> Shift(mask);
         const unsigned long max = mask >> Shift(mask);
@@ -630,6 +829,11 @@ std::optional<RgbImage> XClient::Capture(WindowId window) {
   return out;
 }
 
-void XClient::Sync() { XSync(display_, False); }
+void XClient::Sync() { XSync(Live(), False); }
+
+_XDisplay* XClient::Live() const {
+  if (display_ == nullptr) throw std::logic_error("XClient: the connection is closed");
+  return display_;
+}
 
 }  // namespace twosets::e2e

@@ -113,6 +113,26 @@ class XServer {
   std::string displayName_;
 };
 
+// A minimal window manager on its own connection and thread, so that programs meet what a
+// desktop gives them: it maps and configures windows as asked, toggles the EWMH full-screen
+// state (the window covers the screen, then gets its old place back) and iconifies on
+// WM_CHANGE_STATE. Without one, SDL believes in full-screen sizes that the window never gets.
+class WindowManager {
+ public:
+  // Throws std::runtime_error when the display cannot be reached or has a manager already.
+  explicit WindowManager(const std::string& displayName);
+  ~WindowManager();
+  WindowManager(const WindowManager&) = delete;
+  WindowManager& operator=(const WindowManager&) = delete;
+
+ private:
+  void Run();
+
+  _XDisplay* display_ = nullptr;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
 // ---------------------------------------------------------------------------------------------
 // Images.
 
@@ -213,18 +233,27 @@ class XClient {
   void Tap(unsigned long keysym, std::initializer_list<unsigned long> modifiers = {});
   // Types printable ASCII, with Shift where the keyboard map needs it.
   void TypeText(std::string_view text);
-  // Gives the window the keyboard focus, as a window manager would.
+  // Gives the window the keyboard focus, as a window manager would; 0 takes the focus from
+  // every window.
   void Focus(WindowId window);
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   void RequestClose(WindowId window);
+  // Window changes as a user makes them through the window manager (which must be running).
+  void MoveResize(WindowId window, int x, int y, int width, int height);
+  void Iconify(WindowId window);
+  void Restore(WindowId window);
 
   // The window's inside as shown, pixel by pixel; nullopt when it cannot be read (gone).
   std::optional<RgbImage> Capture(WindowId window);
+  // The part of the window's inside within area, clipped to the window.
+  std::optional<RgbImage> Capture(WindowId window, const Rect& area);
   // Waits until the server has handled every request sent so far.
   void Sync();
 
  private:
   unsigned KeycodeFor(unsigned long keysym, bool& shifted);
+  // The open connection; throws std::logic_error after Close.
+  _XDisplay* Live() const;
 
   _XDisplay* display_ = nullptr;
 };

@@ -3,6 +3,7 @@
 #include "devices/sdl/display_loss.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -31,8 +32,20 @@ extern "C" int OnDisplayLost(Display*) {
   _exit(kErrorDiskRead);
 }
 
+XErrorHandler previousErrorHandler = nullptr;
+
+extern "C" int OnXError(Display* display, XErrorEvent* error) {
+  if (error->error_code == BadWindow && error->request_code == X_SendEvent) return 0;
+  return previousErrorHandler != nullptr ? previousErrorHandler(display, error) : 0;
+}
+
 }  // namespace
 
 void HandleDisplayLoss() { XSetIOErrorHandler(OnDisplayLost); }
+
+void IgnoreStaleWindowErrors() {
+  const XErrorHandler previous = XSetErrorHandler(OnXError);
+  if (previous != OnXError) previousErrorHandler = previous;
+}
 
 }  // namespace twosets

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/common/pointer_image.h"
 #include "devices/sdl/display_loss.h"
 #include "platform/program_exit.h"
 
@@ -22,16 +23,6 @@ constexpr int kIdleWaitMs = 100;
 constexpr int kKeyWaitMs = 100;
 
 volatile std::sig_atomic_t interrupted = 0;
-
-// The pointer image: 'X' black outline, '.' white, hot spot at the top left.
-constexpr const char* kPointerImage[] = {
-    "X           ", "XX          ", "X.X         ", "X..X        ", "X...X       ",
-    "X....X      ", "X.....X     ", "X......X    ", "X.......X   ", "X........X  ",
-    "X.....XXXXX ", "X..X..X     ", "X.X X..X    ", "XX  X..X    ", "X    X..X   ",
-    "     X..X   ", "      XX    ",
-};
-constexpr int kPointerWidth = 12;
-constexpr int kPointerHeight = sizeof kPointerImage / sizeof kPointerImage[0];
 
 struct Layout {
   int scale;
@@ -48,10 +39,14 @@ uint64_t NowMs() { return SDL_GetTicks64(); }
 
 uint8_t ButtonBit(uint8_t sdlButton) {
   switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 1;
-    case SDL_BUTTON_RIGHT: return 2;
-    case SDL_BUTTON_MIDDLE: return 4;
-    default: return 0;
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
   }
 }
 
@@ -107,6 +102,8 @@ bool SdlDevice::OpenScreen() {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is a break key, not a quit request
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // Before SDL starts: SDL keeps the handler it finds and puts it back for its last requests.
+  IgnoreStaleWindowErrors();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   // Without a display SDL falls back to drawing into nothing; that is no graphics hardware.
   const char* driver = SDL_GetCurrentVideoDriver();
@@ -182,8 +179,8 @@ void SdlDevice::PushPointer(bool buttonChange, int windowX, int windowY) {
     const int64_t d = p - offset;
     return static_cast<int>(d >= 0 ? d / layout.scale : (d - layout.scale + 1) / layout.scale);
   };
-  pointer_.Push({buttonChange, toScreen(px, layout.offsetX), toScreen(py, layout.offsetY),
-                 buttons_});
+  pointer_.Push(
+      {buttonChange, toScreen(px, layout.offsetX), toScreen(py, layout.offsetY), buttons_});
 }
 
 void SdlDevice::ToggleFullScreen() {

@@ -1,0 +1,463 @@
+// A run of the real twosets in a private X server, driven by real input, with every action also
+// written into a replay script, and every screen compared with what twosets-replay renders.
+#include "session.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace twosets::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kScreenWidth = 640;
+constexpr int kScreenHeight = 480;
+// The pointer window that the program sets before the entry.
+constexpr int kPointerMinX = 30;
+constexpr int kPointerMaxX = 610;
+constexpr int kPointerMinY = 30;
+constexpr int kPointerMaxY = 450;
+constexpr uint32_t kBlack = 0x000000;
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+std::string FromEnvironment(const char* name, const char* builtIn) {
+  const char* value = std::getenv(name);
+  return value != nullptr && *value != '\0' ? value : builtIn;
+}
+
+std::string StageName(Stage stage) {
+  switch (stage) {
+    case Stage::kFirstEntry:
+      return "the first set's entry";
+    case Stage::kSecondEntry:
+      return "the second set's entry";
+    case Stage::kCircle:
+      return "circle";
+    case Stage::kNearest:
+      return "nearest";
+    case Stage::kFarthest:
+      return "farthest";
+    case Stage::kCentroids:
+      return "centroids";
+    case Stage::kEnded:
+      return "the end";
+  }
+  return "";
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file << text;
+}
+
+std::string Tail(const std::string& text, size_t max = 2000) {
+  return text.size() <= max ? text : "..." + text.substr(text.size() - max);
+}
+
+}  // namespace
+
+std::string ProgramPath() {
+  return FromEnvironment("TWOSETS_E2E_PROGRAM", TWOSETS_E2E_PROGRAM_PATH);
+}
+std::string ReplayPath() { return FromEnvironment("TWOSETS_E2E_REPLAY", TWOSETS_E2E_REPLAY_PATH); }
+
+ChildOptions ProgramOptions(const std::string& display) {
+  ChildOptions options;
+  options.argv = {ProgramPath()};
+  options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  if (display.empty()) {
+    options.unsetEnv.push_back("DISPLAY");
+  } else {
+    options.setEnv.push_back("DISPLAY=" + display);
+  }
+  const char* lsan = std::getenv("LSAN_OPTIONS");
+  std::string suppressions = std::string("suppressions=") + TWOSETS_E2E_LSAN_SUPPRESSIONS;
+  if (lsan != nullptr && *lsan != '\0') suppressions = std::string(lsan) + ":" + suppressions;
+  options.setEnv.push_back("LSAN_OPTIONS=" + suppressions + ":print_suppressions=0");
+  return options;
+}
+
+std::string ArtifactDir(const std::string& testName) {
+  const std::string dir =
+      FromEnvironment("TWOSETS_E2E_ARTIFACTS", TWOSETS_E2E_ARTIFACTS) + "/" + testName;
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+ReplayResult RunReplay(const std::string& script, const std::string& dir) {
+  fs::create_directories(dir);
+  WriteFile(dir + "/script.txt", script);
+  ChildOptions options;
+  options.argv = {ReplayPath(), dir + "/script.txt", "--out", dir};
+  Child replay(options);
+  ReplayResult result;
+  result.dir = dir;
+  const std::optional<int> code = replay.WaitExit(Ms(30000));
+  result.exitCode = code.value_or(-1);
+  result.stdoutText = replay.Stdout();
+  result.stderrText = replay.Stderr();
+  if (!code) result.stderrText += "\n(twosets-replay did not end within 30 s)";
+  return result;
+}
+
+ScreenLayout LayoutFor(int windowWidth, int windowHeight) {
+  const int scale = std::max(1, std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight));
+  return {scale, (windowWidth - kScreenWidth * scale) / 2,
+          (windowHeight - kScreenHeight * scale) / 2};
+}
+
+RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight) {
+  const ScreenLayout layout = LayoutFor(windowWidth, windowHeight);
+  RgbImage window(windowWidth, windowHeight, kBlack);
+  for (int y = 0; y < windowHeight; ++y) {
+    const int sy = y - layout.offsetY;
+    if (sy < 0 || sy >= screen.height * layout.scale) continue;
+    for (int x = 0; x < windowWidth; ++x) {
+      const int sx = x - layout.offsetX;
+      if (sx < 0 || sx >= screen.width * layout.scale) continue;
+      window.Set(x, y, screen.At(sx / layout.scale, sy / layout.scale));
+    }
+  }
+  return window;
+}
+
+RgbImage ScreenFromWindow(const RgbImage& window) {
+  const ScreenLayout layout = LayoutFor(window.width, window.height);
+  RgbImage screen(kScreenWidth, kScreenHeight);
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const int wy = layout.offsetY + y * layout.scale;
+    for (int x = 0; x < kScreenWidth; ++x) {
+      const int wx = layout.offsetX + x * layout.scale;
+      if (wx >= 0 && wy >= 0 && wx < window.width && wy < window.height) {
+        screen.Set(x, y, window.At(wx, wy));
+      }
+    }
+  }
+  return screen;
+}
+
+// The device's own pointer image, so that a changed image needs no change here.
+bool PointerShownAt(const RgbImage& image, int x, int y, int scale) {
+  for (int row = 0; row < kPointerHeight; ++row) {
+    for (int column = 0; column < kPointerWidth; ++column) {
+      const char p = kPointerImage[row][column];
+      const int ix = (x + column) * scale;
+      const int iy = (y + row) * scale;
+      if (p == ' ' || ix < 0 || iy < 0 || ix >= image.width || iy >= image.height) continue;
+      if (image.At(ix, iy) != (p == 'X' ? kBlack : kWhite)) return false;
+    }
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+
+Session::Session(std::string testName) : Session(std::move(testName), Options{}) {}
+
+Session::Session(std::string testName, Options options)
+    : name_(std::move(testName)), options_(options), dir_(ArtifactDir(name_)) {
+  server_ = std::make_unique<XServer>(800, 600);
+  if (options_.windowManager) {
+    windowManager_ = std::make_unique<WindowManager>(server_->DisplayName());
+  }
+  client_ = std::make_unique<XClient>(server_->DisplayName());
+  program_ = std::make_unique<Child>(ProgramOptions(server_->DisplayName()));
+  const std::optional<WindowId> window =
+      client_->WaitForWindow("TwoSets", options_.window, [this] { return program_->Running(); });
+  if (!window) Fail("expected a viewable window titled \"TwoSets\"; none appeared");
+  window_ = *window;
+  const std::optional<WindowGeometry> g = client_->Geometry(window_);
+  if (!g || g->width != kScreenWidth || g->height != kScreenHeight) {
+    Fail("expected the window at scale 1 on the 800x600 desktop, 640x480; it is " +
+         (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "gone"));
+  }
+  client_->Focus(window_);
+  // The program's driver starts in the middle of the screen; so does the real pointer.
+  client_->MovePointer(window_, pointerX_, pointerY_);
+}
+
+// The members go in reverse order: the program (killed by its pid if still running), the
+// connection, the window manager, the server.
+Session::~Session() = default;
+
+void Session::Record(const std::string& line) { script_ += line + "\n"; }
+
+int Session::PointerX() const { return std::clamp(pointerX_, kPointerMinX, kPointerMaxX); }
+int Session::PointerY() const { return std::clamp(pointerY_, kPointerMinY, kPointerMaxY); }
+
+Ms Session::PressMs() { return Ms(60 + (presses_++ * 23) % 61); }
+
+std::optional<RgbImage> Session::CaptureScreen() {
+  const std::optional<RgbImage> window = client_->Capture(window_);
+  if (!window) return std::nullopt;
+  return ScreenFromWindow(*window);
+}
+
+void Session::Fail(const std::string& message) {
+  std::ostringstream out;
+  out << name_ << ": " << message << "\n  at: " << StageName(stage_) << "; the script so far:\n"
+      << script_ << "  the program: " << program_->Describe() << "\n";
+  const std::string programOut = program_->Stdout();
+  const std::string programErr = program_->Stderr();
+  if (!programOut.empty()) out << "  its stdout: " << Tail(programOut) << "\n";
+  if (!programErr.empty()) out << "  its stderr: " << Tail(programErr) << "\n";
+  out << "  pictures and scripts in " << dir_;
+  WriteFile(dir_ + "/script.txt", script_);
+  throw std::runtime_error(out.str());
+}
+
+void Session::WaitPointer(bool shown, std::string_view why) {
+  // Only the pointer's rectangle is read while waiting: cheap enough to poll every millisecond.
+  const auto pointerSeen = [&]() -> std::optional<bool> {
+    const std::optional<WindowGeometry> g = client_->Geometry(window_);
+    if (!g) return std::nullopt;
+    const ScreenLayout layout = LayoutFor(g->width, g->height);
+    const Rect area{layout.offsetX + PointerX() * layout.scale,
+                    layout.offsetY + PointerY() * layout.scale, kPointerWidth * layout.scale,
+                    kPointerHeight * layout.scale};
+    const std::optional<RgbImage> part = client_->Capture(window_, area);
+    if (!part) return std::nullopt;
+    return PointerShownAt(*part, 0, 0, layout.scale);
+  };
+  const bool ok = WaitUntil([&] { return pointerSeen() == shown || !program_->Running(); },
+                            options_.ready, Ms(1));
+  if (ok && program_->Running()) return;
+  const std::optional<RgbImage> seen = CaptureScreen();
+  std::string saved;
+  if (seen) {
+    saved = dir_ + "/" + std::to_string(++checks_) + "-pointer-actual.png";
+    WritePng(saved, *seen);
+  }
+  Fail("expected the pointer " + std::string(shown ? "shown" : "hidden") + " at (" +
+       std::to_string(PointerX()) + ", " + std::to_string(PointerY()) + ") (" + std::string(why) +
+       "); " +
+       (program_->Running() ? "the window did not show it within the deadline"
+                            : "the program ended") +
+       (saved.empty() ? "" : "; the window showed " + saved));
+}
+
+void Session::MoveAndWait(int x, int y) {
+  pointerX_ = x;
+  pointerY_ = y;
+  client_->MovePointer(window_, x, y);
+  if (InEntry()) WaitPointer(true, "the program polls at the new position");
+}
+
+void Session::EndSet() {
+  if (stage_ == Stage::kFirstEntry) {
+    stage_ = Stage::kSecondEntry;
+    WaitPointer(true, "the second set's entry begins");
+  } else if (stage_ == Stage::kSecondEntry) {
+    stage_ = Stage::kCircle;
+  }
+}
+
+void Session::Click(int x, int y) {
+  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  MoveAndWait(x, y);
+  const Deadline held(PressMs());
+  client_->Button(1, true);
+  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  SleepFor(held.Left());
+  client_->Button(1, false);
+  if (InEntry()) WaitPointer(true, "the program polls for the next click");
+}
+
+void Session::QuickClick(int x, int y) {
+  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  MoveAndWait(x, y);
+  client_->Button(1, true);
+  client_->Button(1, false);
+  if (!InEntry()) return;
+  WaitPointer(false, "the program takes the press and draws the point");
+  WaitPointer(true, "the program polls for the next click");
+}
+
+void Session::Hold(int x, int y, int ms) {
+  Record("hold " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(ms));
+  MoveAndWait(x, y);
+  const Deadline held{Ms(ms)};
+  client_->Button(1, true);
+  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  SleepFor(held.Left());
+  client_->Button(1, false);
+  if (InEntry()) WaitPointer(true, "the program polls for the next click");
+}
+
+void Session::Both(int x, int y) {
+  MoveAndWait(x, y);
+  Record("both " + std::to_string(x) + " " + std::to_string(y));
+  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  const Deadline held(PressMs());
+  // Right first: a poll between the two presses must not see the left button alone.
+  client_->Button(3, true);
+  client_->Button(1, true);
+  if (InEntry()) WaitPointer(false, "the program ends the set");
+  SleepFor(held.Left());
+  client_->Button(1, false);
+  client_->Button(3, false);
+  if (InEntry()) EndSet();
+}
+
+void Session::RightClick() {
+  Record("rclick");
+  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  const Deadline held(PressMs());
+  client_->Button(3, true);
+  if (InEntry()) WaitPointer(false, "the program ends the set");
+  SleepFor(held.Left());
+  client_->Button(3, false);
+  if (InEntry()) EndSet();
+}
+
+void Session::Move(int x, int y) {
+  Record("move " + std::to_string(x) + " " + std::to_string(y));
+  MoveAndWait(x, y);
+}
+
+void Session::Type(std::string_view text) {
+  Record("type " + std::string(text));
+  client_->TypeText(text);
+}
+
+void Session::Backspace() {
+  Record("backspace");
+  client_->Tap(XK_BackSpace);
+}
+
+void Session::Escape() {
+  Record("esc");
+  client_->Tap(XK_Escape);
+}
+
+void Session::Enter() {
+  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  Record("enter");
+  client_->Tap(XK_Return);
+  if (stage_ >= Stage::kCircle && stage_ < Stage::kEnded) {
+    stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+  }
+}
+
+void Session::Break() {
+  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  Record("break");
+  client_->Tap(XK_c, {XK_Control_L});
+  if (!InEntry()) stage_ = Stage::kEnded;
+}
+
+void Session::Close() {
+  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  Record("close");
+  client_->RequestClose(window_);
+  stage_ = Stage::kEnded;
+}
+
+void Session::Wait(int ms) {
+  Record("wait " + std::to_string(ms));
+  SleepFor(Ms(ms));
+}
+
+void Session::AltEnter() { client_->Tap(XK_Return, {XK_Alt_L}); }
+
+void Session::CheckScreen() {
+  switch (stage_) {
+    case Stage::kFirstEntry:
+    case Stage::kSecondEntry:
+      Fail("the entry is checked only as the second set ends");
+    case Stage::kEnded:
+      Fail("the program has ended; there is no screen to check");
+    default:
+      CheckAnalysisScreen(StageName(stage_));
+  }
+}
+
+void Session::CheckAnalysisScreen(std::string_view name) {
+  // The script so far runs out at this screen's Enter wait, where the replay takes its picture.
+  const std::string dir = dir_ + "/" + std::to_string(++checks_) + "-" + std::string(name);
+  const ReplayResult replay = RunReplay(script_, dir);
+  const std::string png = dir + "/" + std::string(name) + ".png";
+  if (!fs::exists(png)) {
+    Fail("twosets-replay rendered no " + std::string(name) + " screen for the script (exit code " +
+         std::to_string(replay.exitCode) + "): " + replay.stderrText);
+  }
+  CheckAgainst(ReadPng(png), name, {});
+}
+
+void Session::CheckEntry() {
+  // The script including the action that ends the second set: the replay takes the entry's
+  // picture as the screen is cleared for the circle.
+  const std::string dir = dir_ + "/" + std::to_string(++checks_) + "-entry";
+  const ReplayResult replay = RunReplay(script_, dir);
+  const std::string png = dir + "/entry.png";
+  if (!fs::exists(png)) {
+    Fail("twosets-replay rendered no entry screen for the script (exit code " +
+         std::to_string(replay.exitCode) + "): " + replay.stderrText);
+  }
+  // The pointer is drawn over the entry; its rectangle is left out of the comparison.
+  const Rect pointer[] = {{PointerX(), PointerY(), kPointerWidth, kPointerHeight}};
+  WaitPointer(true, "the program polls, the entry drawn");
+  CheckAgainst(ReadPng(png), "entry", pointer);
+}
+
+void Session::CheckAgainst(const RgbImage& expected, std::string_view name,
+                           std::span<const Rect> ignore) {
+  lastExpected_ = expected;
+  std::optional<RgbImage> seen;
+  RgbImage expectedWindow;
+  std::vector<Rect> ignoreInWindow;
+  ImageDiff diff;
+  const bool same = WaitUntil(
+      [&] {
+        seen = client_->Capture(window_);
+        if (!seen) return !program_->Running();
+        const ScreenLayout layout = LayoutFor(seen->width, seen->height);
+        if (expectedWindow.width != seen->width || expectedWindow.height != seen->height) {
+          expectedWindow = PictureInWindow(expected, seen->width, seen->height);
+          ignoreInWindow.clear();
+          for (const Rect& r : ignore) {
+            ignoreInWindow.push_back({layout.offsetX + r.x * layout.scale,
+                                      layout.offsetY + r.y * layout.scale, r.width * layout.scale,
+                                      r.height * layout.scale});
+          }
+        }
+        diff = CompareImages(expectedWindow, *seen, ignoreInWindow);
+        return diff.Same() || !program_->Running();
+      },
+      options_.screen, Ms(2));
+  if (same && diff.Same() && seen) return;
+  if (!seen) Fail("expected the " + std::string(name) + " screen; the window could not be read");
+  const std::string saved = SaveDiffImages(dir_, std::to_string(checks_) + "-" + std::string(name),
+                                           expectedWindow, *seen, ignoreInWindow);
+  Fail("expected the window to show the " + std::string(name) + " screen as twosets-replay " +
+       "renders it; " + DescribeDiff(diff, expectedWindow, *seen) +
+       (program_->Running() ? "" : " (the program ended)") + "; " + saved);
+}
+
+void Session::StopServer() {
+  client_->Close();
+  windowManager_.reset();
+  server_->Stop();
+}
+
+std::optional<int> Session::WaitExit(Ms timeout) { return program_->WaitExit(timeout); }
+
+std::string Session::ProgramReport() {
+  const std::string err = program_->Stderr();
+  return "the program: " + program_->Describe() +
+         (err.empty() ? "" : "; its stderr:\n" + Tail(err));
+}
+
+ReplayResult Session::ReplayAll() {
+  WriteFile(dir_ + "/script.txt", script_);
+  return RunReplay(script_, dir_ + "/replay");
+}
+
+}  // namespace twosets::e2e

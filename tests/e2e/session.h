@@ -1,0 +1,166 @@
+// A run of the real twosets in a private X server, driven by real input, with every action also
+// written into a replay script, and every screen compared with what twosets-replay renders.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "devices/common/pointer_image.h"
+#include "x_harness.h"
+
+namespace twosets::e2e {
+
+// Where the program is, as the actions so far lead it.
+enum class Stage : uint8_t {
+  kFirstEntry,
+  kSecondEntry,
+  kCircle,
+  kNearest,
+  kFarthest,
+  kCentroids,
+  kEnded,
+};
+
+// The built programs; the environment variables TWOSETS_E2E_PROGRAM and TWOSETS_E2E_REPLAY
+// override them (to run the suite against another build of the program).
+std::string ProgramPath();
+std::string ReplayPath();
+// The environment for starting the program: DISPLAY (none when empty), no other window system,
+// and, in sanitizer builds, the suppressions of leaks inside the system libraries.
+ChildOptions ProgramOptions(const std::string& display);
+// The test's own folder for screenshots, scripts and replay output, emptied on first use; under
+// the build folder, or under TWOSETS_E2E_ARTIFACTS when that is set.
+std::string ArtifactDir(const std::string& testName);
+
+struct ReplayResult {
+  int exitCode = -1;
+  std::string stdoutText;
+  std::string stderrText;
+  std::string dir;  // where its PNGs and report are
+};
+
+// Runs twosets-replay on a script into dir.
+ReplayResult RunReplay(const std::string& script, const std::string& dir);
+
+// The 640 x 480 screen pictured in a window of the given size, as the device lays it out: the
+// largest whole scale that fits, centred, black bars around.
+struct ScreenLayout {
+  int scale = 1;
+  int offsetX = 0;
+  int offsetY = 0;
+};
+ScreenLayout LayoutFor(int windowWidth, int windowHeight);
+// The window's picture of a screen (for comparison at any scale).
+RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight);
+// The screen inside a window's picture, one pixel per screen pixel.
+RgbImage ScreenFromWindow(const RgbImage& window);
+
+// Whether image shows the device's pointer with its hot spot at (x, y), each screen pixel drawn
+// as scale x scale image pixels.
+bool PointerShownAt(const RgbImage& image, int x, int y, int scale = 1);
+
+class Session {
+ public:
+  struct Options {
+    Ms window{10000};  // the program's window to appear
+    Ms ready{5000};    // the program to react to an input (pointer back, press taken)
+    Ms screen{5000};   // the window to show an expected screen
+    bool windowManager = true;
+  };
+
+  // Starts an 800 x 600 Xvfb of its own with a window manager, the program in it, and waits for
+  // the program's window; gives it the keyboard focus and puts the pointer where the program
+  // expects it at start.
+  explicit Session(std::string testName);
+  Session(std::string testName, Options options);
+  ~Session();
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  // The user's actions. Each is done with real X input, waiting (with a deadline) until the
+  // program has taken it where that can be seen, and is written into the replay script. An
+  // action that leaves a screen first checks that the window shows what the replay renders:
+  // the entry (outside the pointer) before the second set ends, each analysis screen before
+  // the key that leaves it. A failed check or wait throws, after saving the pictures.
+  void Click(int x, int y);       // the left button held 60 to 120 ms, as by hand
+  void QuickClick(int x, int y);  // press and release sent together (a touchpad tap)
+  void Hold(int x, int y, int ms);
+  void Both(int x, int y);  // right and left pressed together
+  void RightClick();        // where the pointer is
+  void Move(int x, int y);
+  void Type(std::string_view text);
+  void Backspace();
+  void Escape();
+  void Enter();
+  void Break();  // Ctrl+C
+  void Close();  // the window manager's close request
+  void Wait(int ms);
+  // Alt+Enter: the device keeps it (full screen), so nothing goes into the script.
+  void AltEnter();
+  // (Keys typed during an entry wait in the program's queue for the first Enter wait; the
+  // session does not follow an Enter typed that early.)
+
+  // Checks the current screen now (an analysis screen; the entry only as the second set ends).
+  void CheckScreen();
+  // The X server goes away under the program (this process's own connections close first).
+  void StopServer();
+
+  // The program's exit code once it ends within timeout (nullopt if it does not).
+  std::optional<int> WaitExit(Ms timeout);
+  std::string ProgramStdout() const { return program_->Stdout(); }
+  // How the program stands, with what it wrote on stderr, for failure messages.
+  std::string ProgramReport();
+  // The whole script so far through the replay: its exit code and standard output are the
+  // program's as the virtual device sees them.
+  ReplayResult ReplayAll();
+
+  // The replay's picture that the last check compared the window with.
+  const RgbImage& LastExpected() const { return lastExpected_; }
+  Stage CurrentStage() const { return stage_; }
+  const std::string& Script() const { return script_; }
+  const std::string& Artifacts() const { return dir_; }
+  XServer& Server() { return *server_; }
+  XClient& Client() { return *client_; }
+  Child& Program() { return *program_; }
+  WindowId Window() const { return window_; }
+
+ private:
+  void Record(const std::string& line);
+  bool InEntry() const { return stage_ == Stage::kFirstEntry || stage_ == Stage::kSecondEntry; }
+  // The pointer as the program's driver places it: the last position, clamped to the window.
+  int PointerX() const;
+  int PointerY() const;
+  Ms PressMs();
+  std::optional<RgbImage> CaptureScreen();
+  // Waits until the pointer is shown (or gone) at its position; throws with what was seen.
+  void WaitPointer(bool shown, std::string_view why);
+  void MoveAndWait(int x, int y);
+  // A set ends: the next entry begins with the pointer shown, or the analysis screens.
+  void EndSet();
+  void CheckAnalysisScreen(std::string_view name);
+  void CheckEntry();
+  void CheckAgainst(const RgbImage& expected, std::string_view name, std::span<const Rect> ignore);
+  [[noreturn]] void Fail(const std::string& message);
+
+  std::string name_;
+  Options options_;
+  std::string dir_;
+  std::unique_ptr<XServer> server_;
+  std::unique_ptr<WindowManager> windowManager_;
+  std::unique_ptr<XClient> client_;
+  std::unique_ptr<Child> program_;
+  WindowId window_ = 0;
+  std::string script_;
+  Stage stage_ = Stage::kFirstEntry;
+  int pointerX_ = 320;
+  int pointerY_ = 240;
+  int presses_ = 0;
+  int checks_ = 0;
+  RgbImage lastExpected_;
+};
+
+}  // namespace twosets::e2e
