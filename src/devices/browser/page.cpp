@@ -1,0 +1,148 @@
+// The page side of the browser device, in the page's own language: canvas, cursor, full screen,
+// the wakeable wait and the progress signals (Module.progress, Module.onOutput, Module.onEnd).
+#include "devices/browser/page.h"
+
+#include <emscripten/emscripten.h>
+
+namespace twosets {
+namespace {
+
+// clang-format off
+EM_JS(int, JsOpenCanvas, (), {
+  var canvas = Module.canvas || document.getElementById("screen");
+  var context = canvas && canvas.getContext("2d", {alpha: false});
+  if (!context) return 0;
+  Module.canvas = canvas;
+  Module.context = context;
+  context.fillStyle = "#000";
+  context.fillRect(0, 0, canvas.width, canvas.height);
+  return 1;
+});
+
+EM_JS(void, JsClearCanvas, (), {
+  if (!Module.context) return;
+  Module.context.fillStyle = "#000";
+  Module.context.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
+});
+
+// The image is a view on the program's memory, which never grows, so the view stays valid.
+EM_JS(void, JsPutImage, (const uint32_t* rgba, int x, int y, int w, int h), {
+  if (!Module.context) return;
+  if (!Module.image || Module.imageAt !== rgba) {
+    Module.image = new ImageData(new Uint8ClampedArray(HEAPU8.buffer, rgba, 640 * 480 * 4), 640);
+    Module.imageAt = rgba;
+  }
+  Module.context.putImageData(Module.image, 0, 0, x, y, w, h);
+});
+
+EM_JS(void, JsToScreen, (int clientX, int clientY, int* out), {
+  var r = Module.canvas ? Module.canvas.getBoundingClientRect() : {left: 0, top: 0, width: 640, height: 480};
+  HEAP32[out >> 2] = Math.floor((clientX - r.left) * 640 / (r.width || 640));
+  HEAP32[(out >> 2) + 1] = Math.floor((clientY - r.top) * 480 / (r.height || 480));
+});
+
+EM_JS(void, JsShowSystemCursor, (int shown), {
+  if (Module.canvas) Module.canvas.style.cursor = shown ? "" : "none";
+});
+
+EM_JS(void, JsToggleFullScreen, (), {
+  var d = document;
+  if (d.fullscreenElement) {
+    d.exitFullscreen().catch(function() {});
+  } else if (d.documentElement.requestFullscreen) {
+    d.documentElement.requestFullscreen().catch(function() {});
+  }
+});
+
+// The program sleeps in a promise that either the timer or the next input settles.
+EM_ASYNC_JS(void, JsWait, (int ms), {
+  await new Promise(function(resolve) {
+    var timer = setTimeout(done, ms);
+    function done() {
+      clearTimeout(timer);
+      Module.wakeDevice = null;
+      resolve();
+    }
+    Module.wakeDevice = done;
+  });
+});
+
+// Settling the promise only queues the program's resumption, so waking inside an event is safe.
+EM_JS(void, JsWake, (), {
+  if (Module.progress) Module.progress.wait = "busy";
+  if (Module.wakeDevice) Module.wakeDevice();
+});
+
+EM_JS(void, JsNoteWait, (int kind, int settled), {
+  var p = Module.progress || (Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null});
+  p.wait = ["busy", "pointer", "delay", "key"][kind];
+  p.settled = !!settled;
+});
+
+EM_JS(void, JsNoteDelayDone, (), {
+  if (Module.progress) Module.progress.delays++;
+});
+
+EM_JS(void, JsNoteKeyRead, (), {
+  if (Module.progress) Module.progress.keysRead++;
+});
+
+EM_JS(void, JsNoteReady, (), {
+  performance.mark("twosets-ready");
+  Module.progress.ready = true;
+  if (Module.onReady) Module.onReady();
+});
+
+EM_JS(void, JsWriteOutput, (const char* text, size_t length), {
+  var s = UTF8ToString(text, length);
+  if (Module.onOutput) Module.onOutput(s); else console.log(s);
+});
+
+EM_JS(void, JsNoteEnd, (int code), {
+  var p = Module.progress;
+  p.wait = "ended";
+  p.exitCode = code;
+  if (Module.onEnd) Module.onEnd(code);
+});
+// clang-format on
+
+}  // namespace
+
+bool PageOpenCanvas() { return JsOpenCanvas() != 0; }
+
+void PageClearCanvas() { JsClearCanvas(); }
+
+void PagePutImage(const uint32_t* rgba, int x, int y, int w, int h) {
+  if (w > 0 && h > 0) JsPutImage(rgba, x, y, w, h);
+}
+
+void PageToScreen(int clientX, int clientY, int& x, int& y) {
+  int out[2] = {0, 0};
+  JsToScreen(clientX, clientY, out);
+  x = out[0];
+  y = out[1];
+}
+
+void PageShowSystemCursor(bool shown) { JsShowSystemCursor(shown ? 1 : 0); }
+
+void PageToggleFullScreen() { JsToggleFullScreen(); }
+
+void PageWait(int ms) { JsWait(ms); }
+
+void PageWake() { JsWake(); }
+
+void PageNoteWait(PageWaitKind kind, bool settled) {
+  JsNoteWait(static_cast<int>(kind), settled ? 1 : 0);
+}
+
+void PageNoteDelayDone() { JsNoteDelayDone(); }
+
+void PageNoteKeyRead() { JsNoteKeyRead(); }
+
+void PageNoteReady() { JsNoteReady(); }
+
+void PageWriteOutput(const char* text, size_t length) { JsWriteOutput(text, length); }
+
+void PageNoteEnd(int code) { JsNoteEnd(code); }
+
+}  // namespace twosets
