@@ -140,7 +140,7 @@ Key VirtualDevice::ReadKey() {
     }
     if (!timeline_.empty() || !due_.Empty()) {
       // Nobody polls the mouse meanwhile: whatever the pointer does just happens.
-      now_ = std::max(now_, timeline_.back().time);
+      if (!timeline_.empty()) now_ = std::max(now_, timeline_.back().time);
       ApplyDue();
       due_.ApplyAll(driver_);
       continue;
