@@ -163,7 +163,7 @@ Session::Session(std::string testName) : Session(std::move(testName), Options{})
 
 Session::Session(std::string testName, Options options)
     : name_(std::move(testName)), options_(options), dir_(ArtifactDir(name_)) {
-  server_ = std::make_unique<XServer>(800, 600);
+  server_ = std::make_unique<XServer>(options_.screenWidth, options_.screenHeight);
   if (options_.windowManager) {
     windowManager_ = std::make_unique<WindowManager>(server_->DisplayName());
   }
@@ -174,13 +174,17 @@ Session::Session(std::string testName, Options options)
   if (!window) Fail("expected a viewable window titled \"TwoSets\"; none appeared");
   window_ = *window;
   const std::optional<WindowGeometry> g = client_->Geometry(window_);
-  if (!g || g->width != kScreenWidth || g->height != kScreenHeight) {
-    Fail("expected the window at scale 1 on the 800x600 desktop, 640x480; it is " +
+  const int scale = LayoutFor(options_.screenWidth, options_.screenHeight).scale;
+  if (!g || g->width != kScreenWidth * scale || g->height != kScreenHeight * scale) {
+    Fail("expected the window at scale " + std::to_string(scale) + " on the " +
+         std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
+         " desktop, " + std::to_string(kScreenWidth * scale) + "x" +
+         std::to_string(kScreenHeight * scale) + "; it is " +
          (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "gone"));
   }
   client_->Focus(window_);
   // The program's driver starts in the middle of the screen; so does the real pointer.
-  client_->MovePointer(window_, pointerX_, pointerY_);
+  PlacePointer(pointerX_, pointerY_);
 }
 
 // The members go in reverse order: the program (killed by its pid if still running), the
@@ -243,11 +247,25 @@ void Session::WaitPointer(bool shown, std::string_view why) {
        (saved.empty() ? "" : "; the window showed " + saved));
 }
 
+void Session::PlacePointer(int x, int y) {
+  const std::optional<WindowGeometry> g = client_->Geometry(window_);
+  const ScreenLayout layout = g ? LayoutFor(g->width, g->height) : ScreenLayout{};
+  // The middle of the screen pixel's square, wherever the device rounds.
+  client_->MovePointer(window_, layout.offsetX + x * layout.scale + layout.scale / 2,
+                       layout.offsetY + y * layout.scale + layout.scale / 2);
+}
+
 void Session::MoveAndWait(int x, int y) {
   pointerX_ = x;
   pointerY_ = y;
-  client_->MovePointer(window_, x, y);
+  PlacePointer(x, y);
   if (InEntry()) WaitPointer(true, "the program polls at the new position");
+}
+
+void Session::WaitViewable(bool viewable, std::string_view why) {
+  if (WaitUntil([&] { return client_->Viewable(window_) == viewable; }, options_.ready)) return;
+  Fail("expected the window " + std::string(viewable ? "viewable" : "not viewable") + " (" +
+       std::string(why) + "); it did not change within the deadline");
 }
 
 void Session::EndSet() {
@@ -367,6 +385,65 @@ void Session::Wait(int ms) {
 
 void Session::AltEnter() { client_->Tap(XK_Return, {XK_Alt_L}); }
 
+void Session::Resize(int width, int height) {
+  const int x = std::max(0, (options_.screenWidth - width) / 2);
+  const int y = std::max(0, (options_.screenHeight - height) / 2);
+  client_->MoveResize(window_, x, y, width, height);
+  std::optional<WindowGeometry> g;
+  const bool resized = WaitUntil(
+      [&] {
+        g = client_->Geometry(window_);
+        return g && g->width == width && g->height == height;
+      },
+      options_.ready);
+  if (!resized) {
+    Fail("expected the window resized to " + std::to_string(width) + "x" + std::to_string(height) +
+         "; it is " + (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "gone"));
+  }
+  // The real pointer stayed where it was on the desktop; put it back over the same screen pixel.
+  PlacePointer(pointerX_, pointerY_);
+  if (InEntry()) WaitPointer(true, "the program shows the pointer in the resized window");
+}
+
+void Session::MinimiseAndRestore(int ms) {
+  client_->Iconify(window_);
+  WaitViewable(false, "minimised");
+  SleepFor(Ms(ms));
+  client_->Restore(window_);
+  WaitViewable(true, "restored");
+  client_->Focus(window_);
+  PlacePointer(pointerX_, pointerY_);
+  if (InEntry()) WaitPointer(true, "the program shows the pointer in the restored window");
+}
+
+void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
+  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  if (how == FocusLoss::kOtherWindow && !otherWindow_) {
+    // In the desktop's corner, away from the program's window.
+    otherWindow_ = client_->OpenWindow("elsewhere", {0, 0, 8, 8}, options_.ready);
+    if (!otherWindow_) Fail("expected a second window to take the focus; it did not appear");
+  }
+  MoveAndWait(x, y);
+  const Deadline held{Ms(ms)};
+  client_->Button(1, true);
+  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  if (how == FocusLoss::kOtherWindow) {
+    client_->Focus(*otherWindow_);
+  } else {
+    client_->Iconify(window_);
+    WaitViewable(false, "minimised with the button held");
+  }
+  SleepFor(held.Left());
+  client_->Button(1, false);
+  if (how == FocusLoss::kMinimised) {
+    client_->Restore(window_);
+    WaitViewable(true, "restored");
+  }
+  client_->Focus(window_);
+  PlacePointer(pointerX_, pointerY_);
+  if (InEntry()) WaitPointer(true, "the program polls for the next click");
+}
+
 void Session::CheckScreen() {
   switch (stage_) {
     case Stage::kFirstEntry:
@@ -445,6 +522,12 @@ void Session::StopServer() {
   client_->Close();
   windowManager_.reset();
   server_->Stop();
+}
+
+void Session::KillServer() {
+  client_->Close();
+  windowManager_.reset();
+  server_->Kill();
 }
 
 std::optional<int> Session::WaitExit(Ms timeout) { return program_->WaitExit(timeout); }

@@ -70,11 +70,19 @@ class Session {
     Ms ready{5000};    // the program to react to an input (pointer back, press taken)
     Ms screen{5000};   // the window to show an expected screen
     bool windowManager = true;
+    int screenWidth = 800;  // the X screen; the window opens at the largest scale that fits it
+    int screenHeight = 600;
   };
 
-  // Starts an 800 x 600 Xvfb of its own with a window manager, the program in it, and waits for
-  // the program's window; gives it the keyboard focus and puts the pointer where the program
-  // expects it at start.
+  // How the window loses the keyboard focus while a button is held.
+  enum class FocusLoss : uint8_t {
+    kOtherWindow,  // another client's window takes it
+    kMinimised,    // the window is minimised (and restored after the release)
+  };
+
+  // Starts an Xvfb of its own (800 x 600 unless the options say otherwise) with a window
+  // manager, the program in it, and waits for the program's window; gives it the keyboard focus
+  // and puts the pointer where the program expects it at start.
   explicit Session(std::string testName);
   Session(std::string testName, Options options);
   ~Session();
@@ -104,10 +112,23 @@ class Session {
   // (Keys typed during an entry wait in the program's queue for the first Enter wait; the
   // session does not follow an Enter typed that early.)
 
+  // Window changes that the program must absorb; nothing goes into the script. The window is
+  // resized (and centred on the screen) as through the window manager, or minimised for ms and
+  // restored with the focus back; during an entry the session then waits until the pointer is
+  // shown again where the program had it.
+  void Resize(int width, int height);
+  void MinimiseAndRestore(int ms);
+  // The left button pressed at (x, y) and held for ms, but the focus leaves the window as soon
+  // as the press is taken and comes back after the release: the program must take it as
+  // released at once, so the script says "click".
+  void HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how);
+
   // Checks the current screen now (an analysis screen; the entry only as the second set ends).
   void CheckScreen();
   // The X server goes away under the program (this process's own connections close first).
   void StopServer();
+  // The same, but the server is killed (SIGKILL) and closes nothing itself.
+  void KillServer();
 
   // The program's exit code once it ends within timeout (nullopt if it does not).
   std::optional<int> WaitExit(Ms timeout);
@@ -139,6 +160,9 @@ class Session {
   // Waits until the pointer is shown (or gone) at its position; throws with what was seen.
   void WaitPointer(bool shown, std::string_view why);
   void MoveAndWait(int x, int y);
+  // The real pointer to the screen position (x, y) in the window as it is now laid out.
+  void PlacePointer(int x, int y);
+  void WaitViewable(bool viewable, std::string_view why);
   // A set ends: the next entry begins with the pointer shown, or the analysis screens.
   void EndSet();
   void CheckAnalysisScreen(std::string_view name);
@@ -154,6 +178,7 @@ class Session {
   std::unique_ptr<XClient> client_;
   std::unique_ptr<Child> program_;
   WindowId window_ = 0;
+  std::optional<WindowId> otherWindow_;  // the other client's window that takes the focus
   std::string script_;
   Stage stage_ = Stage::kFirstEntry;
   int pointerX_ = 320;

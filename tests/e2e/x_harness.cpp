@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -20,6 +21,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
 
@@ -187,9 +190,14 @@ std::optional<int> Child::WaitExit(Ms timeout) {
   const Deadline deadline(timeout);
   while (!status_) {
     int status = 0;
-    const pid_t got = waitpid(pid_, &status, WNOHANG);
+    rusage usage{};
+    const pid_t got = wait4(pid_, &status, WNOHANG, &usage);
     if (got == pid_) {
       status_ = status;
+      const auto ms = [](const timeval& t) {
+        return Ms(static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
+      };
+      cpuAtEnd_ = ms(usage.ru_utime) + ms(usage.ru_stime);
       // Let the reader take what the child wrote last.
       WaitUntil([this] { return readerDone_.load(); }, Ms(500), Ms(1));
       break;
@@ -207,6 +215,24 @@ bool Child::Running() { return !WaitExit(Ms(0)).has_value(); }
 
 void Child::Kill(int signal) {
   if (!status_) kill(pid_, signal);
+}
+
+Ms Child::CpuTime() {
+  if (!Running()) return cpuAtEnd_;
+  std::ifstream file("/proc/" + std::to_string(pid_) + "/stat");
+  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  // The fields after the command name, which is in parentheses and may hold spaces: the state
+  // is field 3, user time field 14 and system time field 15, in clock ticks.
+  const size_t close = text.rfind(')');
+  if (close == std::string::npos) return cpuAtEnd_;
+  std::istringstream fields(text.substr(close + 1));
+  std::string field;
+  int64_t ticks = 0;
+  for (int i = 3; i <= 15 && fields >> field; ++i) {
+    if (i >= 14) ticks += std::stoll(field);
+  }
+  const long perSecond = sysconf(_SC_CLK_TCK);
+  return Ms(perSecond > 0 ? ticks * 1000 / perSecond : 0);
 }
 
 void Child::Stop(Ms grace) {
@@ -285,6 +311,13 @@ pid_t XServer::Pid() const { return child_ ? child_->Pid() : -1; }
 void XServer::Stop() {
   if (!child_) return;
   child_->Stop(Ms(3000));
+  child_.reset();
+}
+
+void XServer::Kill() {
+  if (!child_) return;
+  child_->Kill(SIGKILL);
+  child_->WaitExit(Ms(5000));
   child_.reset();
 }
 
@@ -763,6 +796,29 @@ void XClient::RequestClose(WindowId window) {
   event.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, window, False, NoEventMask, &event);
   XFlush(d);
+}
+
+std::optional<WindowId> XClient::OpenWindow(std::string_view title, const Rect& place, Ms timeout) {
+  Display* const d = Live();
+  const Window w = XCreateSimpleWindow(
+      d, DefaultRootWindow(d), place.x, place.y, static_cast<unsigned>(place.width),
+      static_cast<unsigned>(place.height), 0, 0, WhitePixel(d, DefaultScreen(d)));
+  const std::string name(title);
+  XStoreName(d, w, name.c_str());
+  XMapWindow(d, w);
+  XSync(d, False);
+  if (!WaitUntil([&] { return Viewable(w); }, timeout)) return std::nullopt;
+  return w;
+}
+
+void XClient::DestroyWindow(WindowId window) {
+  XDestroyWindow(Live(), window);
+  XSync(Live(), False);
+}
+
+void XClient::KillClient(WindowId window) {
+  XKillClient(Live(), window);
+  XSync(Live(), False);
 }
 
 void XClient::MoveResize(WindowId window, int x, int y, int width, int height) {

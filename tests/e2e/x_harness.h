@@ -68,6 +68,9 @@ class Child {
   // Sends SIGTERM, waits up to grace, then SIGKILL; waits for the end either way.
   void Stop(Ms grace);
   void Kill(int signal);
+  // Processor time used so far, user and system, all threads (to tell a spinning process from a
+  // waiting one); after the end, the whole run's.
+  Ms CpuTime();
   // What the child has written so far.
   std::string Stdout() const;
   std::string Stderr() const;
@@ -79,6 +82,7 @@ class Child {
 
   pid_t pid_ = -1;
   std::optional<int> status_;
+  Ms cpuAtEnd_{0};
   int stdoutFd_ = -1;
   int stderrFd_ = -1;
   mutable std::mutex mutex_;
@@ -107,6 +111,9 @@ class XServer {
   bool Running() const { return child_ != nullptr; }
   // Ends the server at once (a vanishing desktop); every client connection breaks.
   void Stop();
+  // Kills the server with SIGKILL, leaving it no chance to tidy up (its lock file stays until the
+  // next server on that display finds it stale).
+  void Kill();
 
  private:
   std::unique_ptr<Child> child_;
@@ -238,6 +245,13 @@ class XClient {
   void Focus(WindowId window);
   // Asks the window to close, as a window manager's close button does (WM_DELETE_WINDOW).
   void RequestClose(WindowId window);
+  // A plain top-level window of this connection, mapped through the window manager (if any)
+  // and viewable when this returns (or nullopt after timeout): somewhere else for the focus.
+  std::optional<WindowId> OpenWindow(std::string_view title, const Rect& place, Ms timeout);
+  // Destroys another client's window from this connection, as a rogue client could.
+  void DestroyWindow(WindowId window);
+  // Closes the connection of the client that owns the window, as xkill does.
+  void KillClient(WindowId window);
   // Window changes as a user makes them through the window manager (which must be running).
   void MoveResize(WindowId window, int x, int y, int width, int height);
   void Iconify(WindowId window);

@@ -126,6 +126,7 @@ bool SdlDevice::OpenScreen() {
     return false;
   }
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  if (std::strcmp(driver, "x11") == 0) WatchWindow(window_);
   video_.pixels.fill(0);
   fullRedraw_ = true;
   Present();
@@ -134,6 +135,7 @@ bool SdlDevice::OpenScreen() {
 
 void SdlDevice::CloseScreen() {
   if (window_ == nullptr) return;
+  UnwatchWindow();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -161,6 +163,8 @@ void SdlDevice::Pump(int timeoutMs) {
     if (SDL_WaitEventTimeout(&event, timeoutMs) != 0) Handle(event);
   }
   while (SDL_PollEvent(&event) != 0) Handle(event);
+  // Destroyed by another client, the window is as good as closed.
+  if (WindowLost()) Exit(255);
 }
 
 void SdlDevice::PushPointer(bool buttonChange, int windowX, int windowY) {
@@ -198,9 +202,13 @@ void SdlDevice::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_CLOSE:
           Exit(255);
         case SDL_WINDOWEVENT_FOCUS_LOST:
-          if (buttons_ != 0) {  // a button held while the focus goes counts as released
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          // A button held while the focus or the window goes counts as released.
+          if (buttons_ != 0) {
             buttons_ = 0;
             PushPointer(true, lastWindowX_, lastWindowY_);
+            ReleaseButtonsInWindowSystem(window_);
           }
           break;
         case SDL_WINDOWEVENT_EXPOSED:
@@ -242,6 +250,9 @@ void SdlDevice::Handle(const SDL_Event& event) {
       }
       break;
     }
+    case SDL_SYSWMEVENT:
+      NoteWindowSystemEvent(event);
+      break;
     case SDL_TEXTINPUT:
       // Printable ASCII only: other characters have no glyph the console can echo faithfully.
       for (const char* p = event.text.text; *p != '\0'; ++p) {

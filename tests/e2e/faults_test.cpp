@@ -1,0 +1,298 @@
+// The real twosets when the window system misbehaves under it: the window resized and minimised
+// at every stage, the focus taken while a button is held, the window destroyed or its connection
+// killed by another client, and the X server going away.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "session.h"
+
+namespace twosets::e2e {
+namespace {
+
+std::string TestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  // Parameterised names hold slashes; each test keeps one folder of pictures.
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  return name;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// How the device must lay out the 640 x 480 screen in a window of each size, worked out by hand
+// so that the harness's own layout (which builds the expected pictures) is checked too.
+struct SizeCase {
+  int width;
+  int height;
+  int scale;
+  int offsetX;
+  int offsetY;
+};
+constexpr SizeCase kStart{1280, 960, 2, 0, 0};            // the largest scale the desktop fits
+constexpr SizeCase kBarsAtOne{1000, 700, 1, 180, 110};    // bigger, but not twice the screen
+constexpr SizeCase kJustShort{1279, 959, 1, 319, 239};    // one pixel short of scale 2
+constexpr SizeCase kBarsAtTwo{1300, 1000, 2, 10, 20};     // the whole desktop
+constexpr SizeCase kExact{640, 480, 1, 0, 0};             // the smallest the window asks for
+constexpr SizeCase kWideBars{700, 500, 1, 30, 10};        // scale 1, bars all round
+constexpr SizeCase kBelowMinimum{600, 440, 1, -20, -20};  // a manager that ignores the minimum:
+                                                          // the screen's edges are cut off
+
+// Resizes the session's window to c, after checking that the harness lays it out as c says.
+void ResizeTo(Session& s, const SizeCase& c) {
+  const ScreenLayout layout = LayoutFor(c.width, c.height);
+  EXPECT_EQ(layout.scale, c.scale) << c.width << "x" << c.height;
+  EXPECT_EQ(layout.offsetX, c.offsetX) << c.width << "x" << c.height;
+  EXPECT_EQ(layout.offsetY, c.offsetY) << c.width << "x" << c.height;
+  s.Resize(c.width, c.height);
+}
+
+// Every comparison is exact over the whole window: the screen scaled by a whole number, pixel
+// for pixel (no smoothing), centred, black around, against the replay's picture.
+TEST(Faults, ResizingAtEveryStageKeepsTheScreenWholeScaledAndInStep) {
+  Session::Options options;
+  options.screenWidth = kBarsAtTwo.width;
+  options.screenHeight = kBarsAtTwo.height;
+  Session s(TestName(), options);  // the window opens at kStart
+  s.Click(120, 110);
+  ResizeTo(s, kBarsAtOne);
+  s.Click(260, 200);
+  ResizeTo(s, kJustShort);
+  s.Click(200, 300);
+  s.RightClick();
+  ResizeTo(s, kBarsAtTwo);
+  s.Click(420, 330);
+  ResizeTo(s, kExact);
+  s.Click(330, 400);
+  ResizeTo(s, kStart);
+  s.RightClick();  // the entry compared at scale 2
+  s.CheckScreen();
+  ResizeTo(s, kWideBars);
+  s.Enter();  // the circle compared at each size
+  ResizeTo(s, kBelowMinimum);
+  s.Enter();
+  ResizeTo(s, kBarsAtTwo);
+  s.Enter();
+  ResizeTo(s, kJustShort);
+  s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.ProgramStdout(), "");
+}
+
+TEST(Faults, MinimisingAtEveryStageLosesNothing) {
+  Session s(TestName());
+  s.Click(150, 120);
+  s.MinimiseAndRestore(150);
+  s.Click(300, 200);
+  s.RightClick();
+  s.Click(400, 300);
+  s.MinimiseAndRestore(150);
+  s.Click(250, 380);
+  s.RightClick();
+  for (int screen = 0; screen < 4; ++screen) {
+    s.MinimiseAndRestore(150);
+    s.Enter();  // each analysis screen compared after its restore
+  }
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.ProgramStdout(), "");
+}
+
+// Held for 900 ms, the button would add a point at once and another after every 300 ms wait;
+// with the focus gone it counts as released, so the entry must hold the points of plain clicks.
+class FocusLostWhileHeld : public ::testing::TestWithParam<Session::FocusLoss> {};
+
+TEST_P(FocusLostWhileHeld, TheButtonCountsAsReleasedAndTheRunGoesOn) {
+  Session s(TestName());
+  s.Click(150, 150);
+  s.HoldAcrossFocusLoss(300, 200, 900, GetParam());
+  s.Click(420, 130);
+  s.RightClick();
+  s.HoldAcrossFocusLoss(250, 350, 900, GetParam());
+  s.Click(450, 380);
+  s.RightClick();  // the real window's discs compared with the replay's plain clicks
+  const std::string report = ReadText(s.ReplayAll().dir + "/report.txt");
+  EXPECT_NE(report.find("A 3 = "), std::string::npos) << report;
+  EXPECT_EQ(report.find("A 4 = "), std::string::npos) << report;
+  EXPECT_NE(report.find("B 2 = "), std::string::npos) << report;
+  EXPECT_EQ(report.find("B 3 = "), std::string::npos) << report;
+  for (int screen = 0; screen < 4; ++screen) s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, FocusLostWhileHeld,
+                         ::testing::Values(Session::FocusLoss::kOtherWindow,
+                                           Session::FocusLoss::kMinimised),
+                         [](const ::testing::TestParamInfo<Session::FocusLoss>& p) {
+                           return p.param == Session::FocusLoss::kOtherWindow ? "OtherWindow"
+                                                                              : "Minimised";
+                         });
+
+// Where the program is when the window system fails it: polling the mouse in an entry, in the
+// wait after a point (the disc just drawn, a present due), or reading a key at an Enter wait.
+enum class Moment : uint8_t { kEntry, kPointWait, kEnterWait };
+
+std::string MomentName(Moment m) {
+  switch (m) {
+    case Moment::kEntry:
+      return "Entry";
+    case Moment::kPointWait:
+      return "PointWait";
+    case Moment::kEnterWait:
+      return "EnterWait";
+  }
+  return "";
+}
+
+// Whether the program shows (or hides) its pointer at (x, y) of a window at scale 1.
+bool PointerIs(Session& s, int x, int y, bool shown) {
+  const std::optional<RgbImage> part =
+      s.Client().Capture(s.Window(), {x, y, kPointerWidth, kPointerHeight});
+  return part && PointerShownAt(*part, 0, 0) == shown;
+}
+
+// Brings the session to the moment; the failure follows at once.
+void Reach(Session& s, Moment m) {
+  switch (m) {
+    case Moment::kEntry:
+      s.Click(200, 200);
+      s.RightClick();
+      s.Click(300, 300);
+      break;
+    case Moment::kPointWait:
+      // Press without release: the program draws the disc and sits in its 300 ms wait.
+      s.Click(200, 200);
+      s.Client().MovePointer(s.Window(), 260, 240);
+      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, true); }, Ms(5000)))
+          << "the program did not show the pointer at (260, 240)";
+      s.Client().Button(1, true);
+      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, false); }, Ms(5000)))
+          << "the program did not take the press at (260, 240)";
+      break;
+    case Moment::kEnterWait:
+      s.Click(200, 200);
+      s.RightClick();
+      s.Click(300, 300);
+      s.RightClick();
+      s.CheckScreen();
+      break;
+  }
+}
+
+// How the program stands a deadline after the fault: its exit code, or how much processor time
+// it used meanwhile (a spinning program uses it all, a hung one none).
+struct Ending {
+  std::optional<int> code;
+  Ms took{0};
+  Ms cpu{0};
+};
+
+// Within the 2 s deadline a program that spins uses about all of it; an orderly end uses a little
+// (up to about 250 ms with a sanitizer's leak check at exit).
+constexpr Ms kDeadline{2000};
+constexpr Ms kCpuAtMost{1000};
+
+Ending EndAfter(Session& s, const std::function<void()>& fault) {
+  const Ms cpuBefore = s.Program().CpuTime();
+  const auto start = Clock::now();
+  fault();
+  Ending e;
+  e.code = s.WaitExit(kDeadline);
+  e.took = std::chrono::duration_cast<Ms>(Clock::now() - start);
+  e.cpu = s.Program().CpuTime() - cpuBefore;
+  return e;
+}
+
+// The measure that tells the two apart, on its own.
+TEST(FaultsHarness, ProcessorTimeTellsASpinningChildFromAWaitingOne) {
+  ChildOptions spin;
+  spin.argv = {"sh", "-c", "while :; do :; done"};
+  ChildOptions wait;
+  wait.argv = {"sleep", "30"};
+  Child spinning(spin);
+  Child waiting(wait);
+  SleepFor(Ms(500));
+  EXPECT_GT(spinning.CpuTime(), Ms(100));  // a fifth of the time: room for a loaded machine
+  EXPECT_LT(waiting.CpuTime(), Ms(50));
+  spinning.Kill(SIGKILL);
+  ASSERT_TRUE(spinning.WaitExit(Ms(5000)));
+  EXPECT_GT(spinning.CpuTime(), Ms(100)) << "the whole run's time, once it has ended";
+}
+
+std::string Describe(const Ending& e, Session& s) {
+  std::ostringstream out;
+  out << (e.code ? "ended" : "still running") << " after " << e.took.count() << " ms, using "
+      << e.cpu.count() << " ms of processor time; " << s.ProgramReport();
+  return out.str();
+}
+
+struct LossCase {
+  Moment moment;
+  bool killed;  // SIGKILL; otherwise the server shuts down on SIGTERM
+};
+
+class ServerGone : public ::testing::TestWithParam<LossCase> {};
+
+TEST_P(ServerGone, TheProgramEndsAtOnceWithTheReadErrorLine) {
+  Session s(TestName());
+  Reach(s, GetParam().moment);
+  const Ending e = EndAfter(s, [&] { GetParam().killed ? s.KillServer() : s.StopServer(); });
+  EXPECT_EQ(e.code, 100) << Describe(e, s);
+  EXPECT_LT(e.cpu, kCpuAtMost) << Describe(e, s);
+  EXPECT_EQ(s.ProgramStdout(), "Runtime error 100 at 0000:0000.\n");
+  EXPECT_NE(s.Program().Stderr().find("the connection to the display was lost"), std::string::npos)
+      << s.Program().Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Faults, ServerGone,
+    ::testing::Values(LossCase{Moment::kEntry, true}, LossCase{Moment::kEntry, false},
+                      LossCase{Moment::kPointWait, true}, LossCase{Moment::kEnterWait, true},
+                      LossCase{Moment::kEnterWait, false}),
+    [](const ::testing::TestParamInfo<LossCase>& p) {
+      return MomentName(p.param.moment) + (p.param.killed ? "Killed" : "Stopped");
+    });
+
+class WindowDestroyed : public ::testing::TestWithParam<Moment> {};
+
+// Another client's XDestroyWindow takes the window as surely as the close button: the program
+// ends as a close ends it, with 255 and nothing written, and no Xlib error report.
+TEST_P(WindowDestroyed, TheProgramEndsAsAClosedWindowDoes) {
+  Session s(TestName());
+  Reach(s, GetParam());
+  const Ending e = EndAfter(s, [&] { s.Client().DestroyWindow(s.Window()); });
+  EXPECT_EQ(e.code, 255) << Describe(e, s);
+  EXPECT_LT(e.cpu, kCpuAtMost) << Describe(e, s);
+  EXPECT_EQ(s.ProgramStdout(), "");
+  EXPECT_EQ(s.Program().Stderr().find("X Error"), std::string::npos) << s.Program().Stderr();
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, WindowDestroyed,
+                         ::testing::Values(Moment::kEntry, Moment::kPointWait, Moment::kEnterWait),
+                         [](const ::testing::TestParamInfo<Moment>& p) {
+                           return MomentName(p.param);
+                         });
+
+// xkill closes the program's connection: to the program that is the display lost, as when the
+// server goes.
+TEST(Faults, KillingTheProgramsConnectionEndsItAsALostDisplay) {
+  Session s(TestName());
+  Reach(s, Moment::kEntry);
+  const Ending e = EndAfter(s, [&] { s.Client().KillClient(s.Window()); });
+  EXPECT_EQ(e.code, 100) << Describe(e, s);
+  EXPECT_LT(e.cpu, kCpuAtMost) << Describe(e, s);
+  EXPECT_EQ(s.ProgramStdout(), "Runtime error 100 at 0000:0000.\n");
+  EXPECT_EQ(s.Program().Stderr().find("X Error"), std::string::npos) << s.Program().Stderr();
+}
+
+}  // namespace
+}  // namespace twosets::e2e
