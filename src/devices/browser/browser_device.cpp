@@ -238,10 +238,8 @@ void BrowserDevice::SyncSystemCursor() {
 void BrowserDevice::CallMouseDriver(MouseRegisters& regs) {
   const uint16_t function = regs.AX;
   if (function == 3) {
-    const uint8_t state = driver_.Buttons();
-    const bool actionable = state >= 1 && state <= 3;
     // Nothing to report and nothing the program would act on: sleep until input arrives.
-    if (pointer_.Empty() && pointer_.StateSeen() && !actionable) {
+    if (QueryMaySleep(pointer_, driver_)) {
       PresentIfDue();
       if (!ready_ && !NeedsPresent()) {
         ready_ = true;

@@ -73,4 +73,14 @@ class PointerQueue {
   int queriesSinceChange_ = kQueriesPerState;
 };
 
+// Whether a button the entry loop acts on is held (left, right, or both, without the middle one):
+// while one is, the program is busy with it and a state query must not sleep.
+inline bool ActionableButtons(uint8_t state) { return state >= 1 && state <= 3; }
+
+// Whether a state query may sleep until input arrives: nothing is pending, the current button
+// state has answered a whole pass of the entry loop, and no button the program acts on is held.
+inline bool QueryMaySleep(const PointerQueue& queue, const EmulatedMouseDriver& driver) {
+  return queue.Empty() && queue.StateSeen() && !ActionableButtons(driver.Buttons());
+}
+
 }  // namespace twosets

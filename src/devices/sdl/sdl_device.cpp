@@ -362,10 +362,8 @@ void SdlDevice::CallMouseDriver(MouseRegisters& regs) {
   const uint16_t function = regs.AX;
   if (function == 3) {
     Pump(0);
-    const uint8_t state = driver_.Buttons();
-    const bool actionable = state >= 1 && state <= 3;
     // Nothing to report and nothing the program would act on: sleep until input arrives.
-    if (pointer_.Empty() && pointer_.StateSeen() && !actionable) {
+    if (QueryMaySleep(pointer_, driver_)) {
       PresentIfDue();
       Pump(std::min(kIdleWaitMs, std::max(MsUntilPresent(), 1)));
     }

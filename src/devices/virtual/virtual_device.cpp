@@ -98,10 +98,9 @@ void VirtualDevice::AdvanceForQuery() {
   ApplyDue();
   if (due_.Empty()) {
     if (!timeline_.empty()) {
-      const uint8_t buttons = driver_.Buttons();
-      const bool held = buttons >= 1 && buttons <= 3;
-      now_ = held ? std::min(timeline_.front().time, now_ + kIdlePollMs)
-                  : std::max(now_, timeline_.front().time);
+      now_ = ActionableButtons(driver_.Buttons())
+                 ? std::min(timeline_.front().time, now_ + kIdlePollMs)
+                 : std::max(now_, timeline_.front().time);
     } else if (due_.StateSeen()) {
       // A button change is over only once a whole pass of the polling loop has seen it.
       BeginNextAction();
