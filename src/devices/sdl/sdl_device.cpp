@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "devices/common/pointer_image.h"
 #include "devices/sdl/display_loss.h"
@@ -37,6 +39,23 @@ Layout LayoutFor(int width, int height) {
 
 uint64_t NowMs() { return SDL_GetTicks64(); }
 
+// Starts SDL's video in the C locale. SDL opens the X input method in the environment's locale,
+// and for a UTF-8 locale Xlib then parses its whole Compose table (some 5,700 lines, about 10 ms
+// at every start); the C locale's table still composes every printable ASCII character, dead keys
+// included, and nothing else reaches the program.
+int InitVideoInCLocale() {
+  const char* lcAll = std::getenv("LC_ALL");
+  const std::string saved = lcAll != nullptr ? lcAll : "";
+  setenv("LC_ALL", "C", 1);
+  const int result = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  if (lcAll != nullptr) {
+    setenv("LC_ALL", saved.c_str(), 1);
+  } else {
+    unsetenv("LC_ALL");
+  }
+  return result;
+}
+
 uint8_t ButtonBit(uint8_t sdlButton) {
   switch (sdlButton) {
     case SDL_BUTTON_LEFT:
@@ -60,12 +79,20 @@ void Render(SDL_Surface* surface, const Layout& layout, const VideoMemory& video
   x1 = std::min(x1, kScreenWidth);
   y1 = std::min(y1, kScreenHeight);
   const int s = layout.scale;
+  const int begin = std::clamp(layout.offsetX + x0 * s, 0, surface->w);
+  const int end = std::clamp(layout.offsetX + x1 * s, 0, surface->w);
   for (int y = y0; y < y1; ++y) {
+    const uint32_t* first = nullptr;
     for (int dy = 0; dy < s; ++dy) {
       const int sy = layout.offsetY + y * s + dy;
       if (sy < 0 || sy >= surface->h) continue;
       auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
                                               static_cast<ptrdiff_t>(sy) * surface->pitch);
+      if (first != nullptr) {  // the rows of one screen row are alike
+        std::memcpy(row + begin, first + begin, static_cast<size_t>(end - begin) * sizeof *row);
+        continue;
+      }
+      first = row;
       const char* pointerRow = nullptr;
       if (pointerShown && y >= pointerY && y < pointerY + kPointerHeight) {
         pointerRow = kPointerImage[y - pointerY];
@@ -100,11 +127,13 @@ void SdlDevice::NoteInterrupt() { interrupted = 1; }
 bool SdlDevice::OpenScreen() {
   if (window_ != nullptr) return true;
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is a break key, not a quit request
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // Above the environment too: through OpenGL SDL would create its window anew, which the window
+  // watch takes for the window's end, and spend 90 MB and 100 ms on a software rasteriser.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   // Before SDL starts: SDL keeps the handler it finds and puts it back for its last requests.
   IgnoreStaleWindowErrors();
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  if (InitVideoInCLocale() != 0) return false;
   // Without a display SDL falls back to drawing into nothing; that is no graphics hardware.
   const char* driver = SDL_GetCurrentVideoDriver();
   if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
@@ -129,7 +158,10 @@ bool SdlDevice::OpenScreen() {
   if (std::strcmp(driver, "x11") == 0) WatchWindow(window_);
   video_.pixels.fill(0);
   fullRedraw_ = true;
-  Present();
+  // The first picture is the program's own, at its first wait, with no frame to wait for: a
+  // black one presented here would hold it back by the frame limit.
+  lastPresentMs_ = NowMs() - kFrameMs;
+  lastPictureMs_ = lastPresentMs_;
   return true;
 }
 
@@ -269,8 +301,11 @@ int SdlDevice::MsUntilPresent() const {
   const bool pointerChanged =
       driver_.PointerShown() != shownPointer_ ||
       (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
-  if (!video_.changed && !fullRedraw_ && !pointerChanged) return kIdleWaitMs;
-  const uint64_t since = NowMs() - lastPresentMs_;
+  const bool pictureChanged = video_.changed || fullRedraw_;
+  if (!pictureChanged && !pointerChanged) return kIdleWaitMs;
+  // A new picture waits out a frame from the last picture only: a pointer frame just before it
+  // (the pointer moved, then the button went down) never holds a click's disc back.
+  const uint64_t since = NowMs() - (pictureChanged ? lastPictureMs_ : lastPresentMs_);
   return since >= kFrameMs ? 0 : static_cast<int>(kFrameMs - since);
 }
 
@@ -280,11 +315,11 @@ void SdlDevice::PresentIfDue() {
       driver_.PointerShown() != shownPointer_ ||
       (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
   if (!video_.changed && !fullRedraw_ && !pointerChanged) return;
-  if (NowMs() - lastPresentMs_ < kFrameMs) return;
-  Present();
+  if (MsUntilPresent() == 0) Present();
 }
 
 void SdlDevice::Present() {
+  const bool newPicture = fullRedraw_ || video_.changed;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   const Layout layout = LayoutFor(surface->w, surface->h);
@@ -348,6 +383,7 @@ void SdlDevice::Present() {
   shownPointerX_ = px;
   shownPointerY_ = py;
   lastPresentMs_ = NowMs();
+  if (newPicture) lastPictureMs_ = lastPresentMs_;
 }
 
 void SdlDevice::SyncSystemCursor() {

@@ -59,6 +59,7 @@ class SdlDevice : public Device {
   int shownPointerX_ = -1;
   int shownPointerY_ = -1;
   uint64_t lastPresentMs_ = 0;
+  uint64_t lastPictureMs_ = 0;  // the last present of a new picture, not of the pointer alone
   bool cursorHidden_ = false;
 };
 
