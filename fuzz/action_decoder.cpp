@@ -5,14 +5,17 @@
 #include <array>
 #include <limits>
 
+#include "screen/plot_frame.h"
+
 namespace twosets {
 namespace {
 
 constexpr int kMaxClicksPerSet = 120;
-// The pointer window, as the program sets it.
-constexpr int kWindowLow = 30;
-constexpr int kWindowRight = 610;
-constexpr int kWindowBottom = 450;
+// The pointer window, as the program sets it (its left and top are the same).
+constexpr int kWindowLow = kPointerLeft;
+constexpr int kWindowRight = kPointerRight;
+constexpr int kWindowBottom = kPointerBottom;
+static_assert(kPointerTop == kPointerLeft);
 constexpr int kOneHourMs = 3'600'000;
 
 using Point = std::pair<int, int>;

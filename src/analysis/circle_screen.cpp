@@ -37,7 +37,7 @@ void ReportPoint(const PointRec& p, int16_t offset, int16_t rayColour, int16_t r
   WriteRowHead(offset, State.I);
   State.BestDist = Distance(State.Center.X, State.Center.Y, p.X, p.Y);
   State.BestDist = Sub32(State.BestDist, State.Radius);
-  WriteNumber(Add16(offset, 43), RowY(State.I), State.BestDist);
+  WriteNumber(Add16(offset, kValueColumn), RowY(State.I), State.BestDist);
   SetColor(rayColour);
   // A point on the centre keeps its row (value -Radius) but has no ray to draw.
   DrawRayToCircle(p, State.Center, State.Radius);

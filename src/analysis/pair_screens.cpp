@@ -109,8 +109,9 @@ void ReportSecondSetPoint(const PointRec& pt, const PointRec& p, const PointRec&
   const PointRec& f = State.Center;
   const bool mark = pt.X > f.X || pt.Y > f.Y || (pt.X < f.X && pt.Y < f.Y);
   const int16_t y = RowY(State.I);
-  if (mark) OutTextXY(Add16(State.ColumnOffset, 43), y, "-");
-  WriteNumber(Add16(State.ColumnOffset, mark ? 51 : 43), y, State.BestDist);
+  if (mark) OutTextXY(Add16(State.ColumnOffset, kValueColumn), y, "-");
+  WriteNumber(Add16(State.ColumnOffset, mark ? kMarkedValueColumn : kValueColumn), y,
+              State.BestDist);
 }
 
 }  // namespace

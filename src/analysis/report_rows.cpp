@@ -16,9 +16,9 @@ void WriteNumber(int16_t x, int16_t y, int32_t value) {
 }
 
 void WriteRowHead(int16_t offset, int16_t k) {
-  OutTextXY(Add16(offset, 5), RowY(k), "D");
-  WriteNumber(Add16(offset, 14), RowY(k), k);
-  OutTextXY(Add16(offset, 33), RowY(k), "=");
+  OutTextXY(Add16(offset, kHeadColumn), RowY(k), "D");
+  WriteNumber(Add16(offset, kNumberColumn), RowY(k), k);
+  OutTextXY(Add16(offset, kEqualsColumn), RowY(k), "=");
 }
 
 }  // namespace twosets

@@ -38,7 +38,7 @@ void InitGraphics() {
     Exit(1);
   }
   ResetMouse();  // in the new video mode; MouseInstalled keeps what start-up found
-  SetMouseWindow(30, 30, 610, 450);
+  SetMouseWindow(kPointerLeft, kPointerTop, kPointerRight, kPointerBottom);
 }
 
 void DrawAxes() {

@@ -11,18 +11,14 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "platform/video_memory.h"
+#include "screen/plot_frame.h"
+
 namespace twosets::e2e {
 namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kScreenWidth = 640;
-constexpr int kScreenHeight = 480;
-// The pointer window that the program sets before the entry.
-constexpr int kPointerMinX = 30;
-constexpr int kPointerMaxX = 610;
-constexpr int kPointerMinY = 30;
-constexpr int kPointerMaxY = 450;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
@@ -193,8 +189,8 @@ Session::~Session() = default;
 
 void Session::Record(const std::string& line) { script_ += line + "\n"; }
 
-int Session::PointerX() const { return std::clamp(pointerX_, kPointerMinX, kPointerMaxX); }
-int Session::PointerY() const { return std::clamp(pointerY_, kPointerMinY, kPointerMaxY); }
+int Session::PointerX() const { return std::clamp<int>(pointerX_, kPointerLeft, kPointerRight); }
+int Session::PointerY() const { return std::clamp<int>(pointerY_, kPointerTop, kPointerBottom); }
 
 Ms Session::PressMs() { return Ms(60 + (presses_++ * 23) % 61); }
 

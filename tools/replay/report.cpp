@@ -4,18 +4,10 @@
 #include <algorithm>
 #include <charconv>
 
+#include "analysis/screens.h"
+
 namespace twosets {
 namespace {
-
-// Where the program writes a row's items, for the first set; the second set's stand 80 further
-// right. The value of a marked row follows its "-" mark one character later.
-constexpr int kHeadColumn = 5;
-constexpr int kNumberColumn = 14;
-constexpr int kEqualsColumn = 33;
-constexpr int kValueColumn = 43;
-constexpr int kMarkedValueColumn = 51;
-constexpr int kSecondSetShift = 80;
-constexpr int kRowHeight = 15;
 
 bool IsRowColumn(int column) {
   return column == kHeadColumn || column == kNumberColumn || column == kEqualsColumn ||
@@ -41,8 +33,8 @@ void ReportBuilder::BeginScreen(std::string_view name) { screens_.push_back({std
 
 void ReportBuilder::Text(int x, int y, std::string_view text) {
   if (screens_.empty() || y <= 0 || y % kRowHeight != 0) return;
-  const char set = x >= kSecondSetShift ? 'B' : 'A';
-  const int column = set == 'B' ? x - kSecondSetShift : x;
+  const char set = x >= kSecondColumn ? 'B' : 'A';
+  const int column = set == 'B' ? x - kSecondColumn : x;
   if (!IsRowColumn(column)) return;
   Screen& screen = screens_.back();
   const std::pair<char, int> key{set, y};

@@ -15,14 +15,14 @@ constexpr size_t kMaxShownBytes = 32;
 // Far beyond every range, yet small enough that the digits that follow cannot overflow.
 constexpr int64_t kSaturatedMagnitude = 1'000'000'000'000'000;
 
-struct VerbSpec {
+struct VerbForm {
   std::string_view name;
   ScriptVerb verb;
   std::array<std::string_view, 3> args;
   size_t argCount;
 };
 
-constexpr VerbSpec kVerbs[] = {
+constexpr VerbForm kVerbs[] = {
     {"click", ScriptVerb::kClick, {"X", "Y"}, 2}, {"hold", ScriptVerb::kHold, {"X", "Y", "MS"}, 3},
     {"both", ScriptVerb::kBoth, {"X", "Y"}, 2},   {"rclick", ScriptVerb::kRightClick, {}, 0},
     {"move", ScriptVerb::kMove, {"X", "Y"}, 2},   {"enter", ScriptVerb::kEnter, {}, 0},
@@ -69,9 +69,9 @@ std::string ShownNumber(std::string_view number) {
   return std::string(number.substr(0, kMaxShownBytes)) + "...";
 }
 
-std::string Usage(const VerbSpec& spec) {
-  std::string usage(spec.name);
-  for (size_t i = 0; i < spec.argCount; ++i) (usage += ' ') += spec.args[i];
+std::string Usage(const VerbForm& form) {
+  std::string usage(form.name);
+  for (size_t i = 0; i < form.argCount; ++i) (usage += ' ') += form.args[i];
   return usage;
 }
 
@@ -168,22 +168,22 @@ class Parser {
   }
 
   void ActionLine(const std::vector<std::string_view>& words) {
-    const auto spec = std::find_if(std::begin(kVerbs), std::end(kVerbs),
-                                   [&](const VerbSpec& s) { return s.name == words[0]; });
-    if (spec == std::end(kVerbs)) return Error("unknown action " + Shown(words[0]));
-    const std::string name(spec->name);
+    const auto form = std::find_if(std::begin(kVerbs), std::end(kVerbs),
+                                   [&](const VerbForm& s) { return s.name == words[0]; });
+    if (form == std::end(kVerbs)) return Error("unknown action " + Shown(words[0]));
+    const std::string name(form->name);
     const size_t given = words.size() - 1;
-    if (given < spec->argCount) {
-      return Error(name + ": missing " + std::string(spec->args[given]) +
-                   " (usage: " + Usage(*spec) + ")");
+    if (given < form->argCount) {
+      return Error(name + ": missing " + std::string(form->args[given]) +
+                   " (usage: " + Usage(*form) + ")");
     }
-    if (given > spec->argCount) {
-      return Error(name + ": unexpected " + Shown(words[spec->argCount + 1]) +
-                   " (usage: " + Usage(*spec) + ")");
+    if (given > form->argCount) {
+      return Error(name + ": unexpected " + Shown(words[form->argCount + 1]) +
+                   " (usage: " + Usage(*form) + ")");
     }
     std::array<int, 3> values{};
-    for (size_t i = 0; i < spec->argCount; ++i) {
-      const std::string argName(spec->args[i]);
+    for (size_t i = 0; i < form->argCount; ++i) {
+      const std::string argName(form->args[i]);
       const bool isMs = argName == "MS";
       const int64_t low = isMs ? 0 : kMinCoordinate;
       const int64_t high = isMs ? kMaxMs : kMaxCoordinate;
@@ -197,13 +197,13 @@ class Parser {
       }
       values[i] = static_cast<int>(value);
     }
-    ScriptAction action{.verb = spec->verb};
-    if (spec->argCount >= 2) {
+    ScriptAction action{.verb = form->verb};
+    if (form->argCount >= 2) {
       action.x = values[0];
       action.y = values[1];
     }
-    if (spec->verb == ScriptVerb::kHold) action.ms = values[2];
-    if (spec->verb == ScriptVerb::kWait) action.ms = values[0];
+    if (form->verb == ScriptVerb::kHold) action.ms = values[2];
+    if (form->verb == ScriptVerb::kWait) action.ms = values[0];
     Add(std::move(action));
   }
 

@@ -297,10 +297,13 @@ void SdlDevice::Handle(const SDL_Event& event) {
   }
 }
 
+bool SdlDevice::PointerChanged() const {
+  return driver_.PointerShown() != shownPointer_ ||
+         (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
+}
+
 int SdlDevice::MsUntilPresent() const {
-  const bool pointerChanged =
-      driver_.PointerShown() != shownPointer_ ||
-      (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
+  const bool pointerChanged = PointerChanged();
   const bool pictureChanged = video_.changed || fullRedraw_;
   if (!pictureChanged && !pointerChanged) return kIdleWaitMs;
   // A new picture waits out a frame from the last picture only: a pointer frame just before it
@@ -310,12 +313,7 @@ int SdlDevice::MsUntilPresent() const {
 }
 
 void SdlDevice::PresentIfDue() {
-  if (window_ == nullptr) return;
-  const bool pointerChanged =
-      driver_.PointerShown() != shownPointer_ ||
-      (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
-  if (!video_.changed && !fullRedraw_ && !pointerChanged) return;
-  if (MsUntilPresent() == 0) Present();
+  if (window_ != nullptr && MsUntilPresent() == 0) Present();
 }
 
 void SdlDevice::Present() {

@@ -40,8 +40,10 @@ class SdlDevice : public Device {
   // Presents when something changed and a frame has passed since the last present.
   void PresentIfDue();
   void Present();
-  // How long a wait may last before the next present is due.
+  // How long a wait may last before the next present is due (0: due now).
   int MsUntilPresent() const;
+  // Whether the pointer differs from what the last present showed of it.
+  bool PointerChanged() const;
   void SyncSystemCursor();
 
   VideoMemory video_;
