@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cstdint>
 #include <initializer_list>
+#include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -168,6 +170,100 @@ TEST(DrawCircle, ThickRingHoldsThreeThinCirclesAndNothingFarFromThem) {
     // No gaps: the ring leaves just its inside and its outside, the centre always inside.
     EXPECT_EQ(thick->At(320, 240), 0);
     EXPECT_EQ(AreasBesideColourOne(*thick, 320, 240, r + 3), 2);
+  }
+}
+
+// The square of half-width `reach` around (xc, yc) as rows of '#' (colour 1) and '.', each row
+// ending in a line break.
+std::string Picture(const VideoMemory& video, int xc, int yc, int reach) {
+  std::string rows;
+  for (int y = yc - reach; y <= yc + reach; ++y) {
+    for (int x = xc - reach; x <= xc + reach; ++x) rows += video.At(x, y) == 1 ? '#' : '.';
+    rows += '\n';
+  }
+  return rows;
+}
+
+// Exact rings, each with a blank border one pixel wide: the thin circles of radius r - 1 and
+// r + 1 and every pixel between them. Radii 3, 5 and 8 have pixels just outside the outer edge
+// that an outer bound one step too loose would take in; radius 1 keeps its centre clear.
+TEST(DrawCircle, ThickRingsHaveTheseExactPixels) {
+  struct RingCase {
+    int32_t radius;
+    std::string_view rows;  // begins with a line break, for the table's sake
+  };
+  const RingCase cases[] = {
+      {1, R"(
+.......
+..###..
+.#####.
+.##.##.
+.#####.
+..###..
+.......
+)"},
+      {3, R"(
+...........
+....###....
+..#######..
+..#######..
+.###...###.
+.###...###.
+.###...###.
+..#######..
+..#######..
+....###....
+...........
+)"},
+      {5, R"(
+...............
+.....#####.....
+....#######....
+...#########...
+..####...####..
+.####.....####.
+.###.......###.
+.###.......###.
+.###.......###.
+.####.....####.
+..####...####..
+...#########...
+....#######....
+.....#####.....
+...............
+)"},
+      {8, R"(
+.....................
+........#####........
+......#########......
+....#############....
+...#####.....#####...
+...###.........###...
+..###...........###..
+..###...........###..
+.###.............###.
+.###.............###.
+.###.............###.
+.###.............###.
+.###.............###.
+..###...........###..
+..###...........###..
+...###.........###...
+...#####.....#####...
+....#############....
+......#########......
+........#####........
+.....................
+)"},
+  };
+  for (const RingCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << "radius " << c.radius);
+    const std::string_view want = c.rows.substr(1);
+    const auto video = CircleAlone(100, 100, c.radius, 3);
+    EXPECT_EQ(Picture(*video, 100, 100, c.radius + 2), want);
+    // Nothing outside the table either.
+    EXPECT_EQ(PixelsOf(*video, 1).size(),
+              static_cast<size_t>(std::count(want.begin(), want.end(), '#')));
   }
 }
 
