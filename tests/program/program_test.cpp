@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "analysis/state.h"
 #include "devices/virtual/virtual_device.h"
@@ -104,6 +106,57 @@ TEST(Program, EscapeErasesTheLineAndAtMost126CharactersAreTaken) {
   EXPECT_GT(CellInk(atEnter, 1, 44), 0);
   EXPECT_EQ(CellInk(atEnter, 1, 45), 0);
   EXPECT_EQ(CellInk(atEnter, 1, 46), 0);
+}
+
+// The screens at the four Enters of a run whose waits get the given keys.
+std::vector<VideoMemory> ScreensAtEnters(
+    const std::function<void(VirtualDevice&, int wait)>& typeAtWait) {
+  VirtualDevice device;
+  std::vector<VideoMemory> screens;
+  device.onEnterKey = [&](const VideoMemory& video) { screens.push_back(video); };
+  TwoSmallSets(device);
+  for (int wait = 0; wait < 4; ++wait) {
+    typeAtWait(device, wait);
+    device.Enter();
+  }
+  EXPECT_EQ(RunProgram(device), 0);
+  return screens;
+}
+
+// The first text cell (row, column) where two screens differ.
+std::string FirstDifferingCell(const VideoMemory& a, const VideoMemory& b) {
+  for (int y = 0; y < kScreenHeight; ++y) {
+    for (int x = 0; x < kScreenWidth; ++x) {
+      if (a.At(x, y) != b.At(x, y)) {
+        return "cell " + std::to_string(y / kCellHeight) + ", " + std::to_string(x / kCellWidth);
+      }
+    }
+  }
+  return "none";
+}
+
+// The 80th character fills the row and the cursor wraps to the next; a Backspace there steps back
+// over the row's end. Erasing and retyping must give the screens of typing it right.
+TEST(Program, BackspaceAtTheStartOfAWrappedEchoLineErasesTheRowsLastCharacter) {
+  const std::string row79(79, 'a');
+  const auto erased = ScreensAtEnters([&](VirtualDevice& device, int wait) {
+    if (wait == 0) device.Type(row79 + "z").Backspace();
+    if (wait == 1) device.Type(row79 + "z").Backspace().Type("y");
+    if (wait == 2) device.Type(row79 + "zz").Backspace().Backspace().Backspace();
+    if (wait == 3) device.Type("c");
+  });
+  const auto straight = ScreensAtEnters([&](VirtualDevice& device, int wait) {
+    if (wait == 0) device.Type(row79);
+    if (wait == 1) device.Type(row79 + "y");
+    if (wait == 2) device.Type(row79.substr(1));
+    if (wait == 3) device.Type("c");
+  });
+  ASSERT_EQ(erased.size(), 4u);
+  ASSERT_EQ(straight.size(), 4u);
+  for (size_t i = 0; i < erased.size(); ++i) {
+    EXPECT_TRUE(erased[i].pixels == straight[i].pixels)
+        << "at Enter " << i + 1 << ", first at " << FirstDifferingCell(erased[i], straight[i]);
+  }
 }
 
 TEST(Program, BreakAtAnEnterWaitEchoesCaretCAndEndsWith255) {
