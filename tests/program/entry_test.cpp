@@ -111,6 +111,25 @@ TEST(PointEntry, AHundredPointsEndTheEntryByThemselves) {
   EXPECT_EQ(State.SetB[1], (PointRec{500, 400}));
 }
 
+TEST(PointEntry, TheHundredthPointIsFollowedByOneMoreRightButtonQuery) {
+  VirtualDevice device;
+  for (int k = 0; k < 100; ++k) device.Click(100 + k, 200);
+  device.Wait(5000);
+  BindDevice(&device);
+  MouseStartUp();
+  InitMouse();
+  PointList list;
+  EXPECT_EQ(InputPoints(list), 100);
+  BindDevice(nullptr);
+  // The last point's state query and position reads, hidden while it is drawn, shown again; then
+  // the pass that ends the entry asks for the right button before the count bound stops it.
+  std::vector<uint16_t> functions;
+  for (const MouseRegisters& regs : device.DriverCalls()) functions.push_back(regs.AX);
+  ASSERT_GE(functions.size(), 7u);
+  EXPECT_THAT(std::vector<uint16_t>(functions.end() - 7, functions.end()),
+              ElementsAre(3, 3, 3, 2, 1, 3, 2));
+}
+
 TEST(PointEntry, AHeldButtonAddsAPointAboutEvery300Ms) {
   VirtualDevice device;
   device.Hold(100, 100, 1000).RightClick().RightClick();
