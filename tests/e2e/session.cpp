@@ -187,7 +187,39 @@ Session::Session(std::string testName, Options options)
 // connection, the window manager, the server.
 Session::~Session() = default;
 
-void Session::Record(const std::string& line) { script_ += line + "\n"; }
+void Session::Record(const UserAction& action) { script_ += FormatAction(action) + "\n"; }
+
+void Session::Do(const UserAction& action) {
+  switch (action.verb) {
+    case UserVerb::kClick:
+      return Click(action.x, action.y);
+    case UserVerb::kHold:
+      return Hold(action.x, action.y, action.ms);
+    case UserVerb::kBoth:
+      return Both(action.x, action.y);
+    case UserVerb::kRightClick:
+      return RightClick();
+    case UserVerb::kMove:
+      return Move(action.x, action.y);
+    case UserVerb::kType:
+      return Type(action.text);
+    case UserVerb::kEnter:
+      return Enter();
+    case UserVerb::kBackspace:
+      return Backspace();
+    case UserVerb::kEscape:
+      return Escape();
+    case UserVerb::kBreak:
+      return Break();
+    case UserVerb::kClose:
+      return Close();
+    case UserVerb::kWait:
+      return Wait(action.ms);
+    case UserVerb::kRightHold:
+    case UserVerb::kFailRead:
+      Fail("\"" + FormatAction(action) + "\" cannot be replayed, so the session cannot check it");
+  }
+}
 
 int Session::PointerX() const { return std::clamp<int>(pointerX_, kPointerLeft, kPointerRight); }
 int Session::PointerY() const { return std::clamp<int>(pointerY_, kPointerTop, kPointerBottom); }
@@ -274,7 +306,7 @@ void Session::EndSet() {
 }
 
 void Session::Click(int x, int y) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
   const Deadline held(PressMs());
   client_->Button(1, true);
@@ -285,7 +317,7 @@ void Session::Click(int x, int y) {
 }
 
 void Session::QuickClick(int x, int y) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
   client_->Button(1, true);
   client_->Button(1, false);
@@ -295,7 +327,7 @@ void Session::QuickClick(int x, int y) {
 }
 
 void Session::Hold(int x, int y, int ms) {
-  Record("hold " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(ms));
+  Record({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms});
   MoveAndWait(x, y);
   const Deadline held{Ms(ms)};
   client_->Button(1, true);
@@ -307,7 +339,7 @@ void Session::Hold(int x, int y, int ms) {
 
 void Session::Both(int x, int y) {
   MoveAndWait(x, y);
-  Record("both " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kBoth, .x = x, .y = y});
   if (stage_ == Stage::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   // Right first: a poll between the two presses must not see the left button alone.
@@ -321,7 +353,7 @@ void Session::Both(int x, int y) {
 }
 
 void Session::RightClick() {
-  Record("rclick");
+  Record({.verb = UserVerb::kRightClick});
   if (stage_ == Stage::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   client_->Button(3, true);
@@ -332,28 +364,28 @@ void Session::RightClick() {
 }
 
 void Session::Move(int x, int y) {
-  Record("move " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kMove, .x = x, .y = y});
   MoveAndWait(x, y);
 }
 
 void Session::Type(std::string_view text) {
-  Record("type " + std::string(text));
+  Record({.verb = UserVerb::kType, .text = std::string(text)});
   client_->TypeText(text);
 }
 
 void Session::Backspace() {
-  Record("backspace");
+  Record({.verb = UserVerb::kBackspace});
   client_->Tap(XK_BackSpace);
 }
 
 void Session::Escape() {
-  Record("esc");
+  Record({.verb = UserVerb::kEscape});
   client_->Tap(XK_Escape);
 }
 
 void Session::Enter() {
   if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("enter");
+  Record({.verb = UserVerb::kEnter});
   client_->Tap(XK_Return);
   if (stage_ >= Stage::kCircle && stage_ < Stage::kEnded) {
     stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
@@ -362,20 +394,20 @@ void Session::Enter() {
 
 void Session::Break() {
   if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("break");
+  Record({.verb = UserVerb::kBreak});
   client_->Tap(XK_c, {XK_Control_L});
   if (!InEntry()) stage_ = Stage::kEnded;
 }
 
 void Session::Close() {
   if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("close");
+  Record({.verb = UserVerb::kClose});
   client_->RequestClose(window_);
   stage_ = Stage::kEnded;
 }
 
 void Session::Wait(int ms) {
-  Record("wait " + std::to_string(ms));
+  Record({.verb = UserVerb::kWait, .ms = ms});
   SleepFor(Ms(ms));
 }
 
@@ -413,7 +445,7 @@ void Session::MinimiseAndRestore(int ms) {
 }
 
 void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   if (how == FocusLoss::kOtherWindow && !otherWindow_) {
     // In the desktop's corner, away from the program's window.
     otherWindow_ = client_->OpenWindow("elsewhere", {0, 0, 8, 8}, options_.ready);

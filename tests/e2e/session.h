@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "devices/common/pointer_image.h"
+#include "devices/common/user_action.h"
 #include "x_harness.h"
 
 namespace twosets::e2e {
@@ -89,6 +90,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // Does the action with real X input, as the method of its verb below; an action that a replay
+  // script cannot say (a right-button hold, a failed keyboard read) fails the test.
+  void Do(const UserAction& action);
   // The user's actions. Each is done with real X input, waiting (with a deadline) until the
   // program has taken it where that can be seen, and is written into the replay script. An
   // action that leaves a screen first checks that the window shows what the replay renders:
@@ -150,7 +154,7 @@ class Session {
   WindowId Window() const { return window_; }
 
  private:
-  void Record(const std::string& line);
+  void Record(const UserAction& action);
   bool InEntry() const { return stage_ == Stage::kFirstEntry || stage_ == Stage::kSecondEntry; }
   // The pointer as the program's driver places it: the last position, clamped to the window.
   int PointerX() const;
