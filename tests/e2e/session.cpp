@@ -27,26 +27,6 @@ std::string FromEnvironment(const char* name, const char* builtIn) {
   return value != nullptr && *value != '\0' ? value : builtIn;
 }
 
-std::string StageName(Stage stage) {
-  switch (stage) {
-    case Stage::kFirstEntry:
-      return "the first set's entry";
-    case Stage::kSecondEntry:
-      return "the second set's entry";
-    case Stage::kCircle:
-      return "circle";
-    case Stage::kNearest:
-      return "nearest";
-    case Stage::kFarthest:
-      return "farthest";
-    case Stage::kCentroids:
-      return "centroids";
-    case Stage::kEnded:
-      return "the end";
-  }
-  return "";
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
@@ -234,7 +214,7 @@ std::optional<RgbImage> Session::CaptureScreen() {
 
 void Session::Fail(const std::string& message) {
   std::ostringstream out;
-  out << name_ << ": " << message << "\n  at: " << StageName(stage_) << "; the script so far:\n"
+  out << name_ << ": " << message << "\n  at: " << PhaseName(phase_) << "; the script so far:\n"
       << script_ << "  the program: " << program_->Describe() << "\n";
   const std::string programOut = program_->Stdout();
   const std::string programErr = program_->Stderr();
@@ -297,11 +277,11 @@ void Session::WaitViewable(bool viewable, std::string_view why) {
 }
 
 void Session::EndSet() {
-  if (stage_ == Stage::kFirstEntry) {
-    stage_ = Stage::kSecondEntry;
+  if (phase_ == ProgramPhase::kFirstEntry) {
+    phase_ = ProgramPhase::kSecondEntry;
     WaitPointer(true, "the second set's entry begins");
-  } else if (stage_ == Stage::kSecondEntry) {
-    stage_ = Stage::kCircle;
+  } else if (phase_ == ProgramPhase::kSecondEntry) {
+    phase_ = ProgramPhase::kCircle;
   }
 }
 
@@ -340,7 +320,7 @@ void Session::Hold(int x, int y, int ms) {
 void Session::Both(int x, int y) {
   MoveAndWait(x, y);
   Record({.verb = UserVerb::kBoth, .x = x, .y = y});
-  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   // Right first: a poll between the two presses must not see the left button alone.
   client_->Button(3, true);
@@ -354,7 +334,7 @@ void Session::Both(int x, int y) {
 
 void Session::RightClick() {
   Record({.verb = UserVerb::kRightClick});
-  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   client_->Button(3, true);
   if (InEntry()) WaitPointer(false, "the program ends the set");
@@ -384,26 +364,26 @@ void Session::Escape() {
 }
 
 void Session::Enter() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
   Record({.verb = UserVerb::kEnter});
   client_->Tap(XK_Return);
-  if (stage_ >= Stage::kCircle && stage_ < Stage::kEnded) {
-    stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+  if (phase_ >= ProgramPhase::kCircle && phase_ < ProgramPhase::kClosed) {
+    phase_ = static_cast<ProgramPhase>(static_cast<int>(phase_) + 1);
   }
 }
 
 void Session::Break() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
   Record({.verb = UserVerb::kBreak});
   client_->Tap(XK_c, {XK_Control_L});
-  if (!InEntry()) stage_ = Stage::kEnded;
+  if (!InEntry()) phase_ = ProgramPhase::kClosed;
 }
 
 void Session::Close() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
   Record({.verb = UserVerb::kClose});
   client_->RequestClose(window_);
-  stage_ = Stage::kEnded;
+  phase_ = ProgramPhase::kClosed;
 }
 
 void Session::Wait(int ms) {
@@ -473,14 +453,14 @@ void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
 }
 
 void Session::CheckScreen() {
-  switch (stage_) {
-    case Stage::kFirstEntry:
-    case Stage::kSecondEntry:
+  switch (phase_) {
+    case ProgramPhase::kFirstEntry:
+    case ProgramPhase::kSecondEntry:
       Fail("the entry is checked only as the second set ends");
-    case Stage::kEnded:
+    case ProgramPhase::kClosed:
       Fail("the program has ended; there is no screen to check");
     default:
-      CheckAnalysisScreen(StageName(stage_));
+      CheckAnalysisScreen(ScreenName(phase_));
   }
 }
 
