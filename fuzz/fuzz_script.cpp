@@ -74,42 +74,6 @@ void CheckMessages(const ParsedScript& parsed, size_t lineCount) {
   }
 }
 
-std::string AsLine(const ScriptAction& a) {
-  const std::string xy = std::to_string(a.x) + " " + std::to_string(a.y);
-  switch (a.verb) {
-    case ScriptVerb::kClick:
-      return "click " + xy;
-    case ScriptVerb::kHold:
-      return "hold " + xy + " " + std::to_string(a.ms);
-    case ScriptVerb::kBoth:
-      return "both " + xy;
-    case ScriptVerb::kRightClick:
-      return "rclick";
-    case ScriptVerb::kMove:
-      return "move " + xy;
-    case ScriptVerb::kType:
-      return "type " + a.text;
-    case ScriptVerb::kEnter:
-      return "enter";
-    case ScriptVerb::kBackspace:
-      return "backspace";
-    case ScriptVerb::kEscape:
-      return "esc";
-    case ScriptVerb::kBreak:
-      return "break";
-    case ScriptVerb::kClose:
-      return "close";
-    case ScriptVerb::kWait:
-      return "wait " + std::to_string(a.ms);
-  }
-  return "";
-}
-
-bool SameAction(ScriptAction a, ScriptAction b) {
-  a.line = b.line = 0;
-  return a == b;
-}
-
 // Each line is read on its own: parsing it alone gives the same error or the same action.
 void CheckLineByLine(const ParsedScript& parsed, const std::vector<std::string_view>& lines) {
   if (parsed.errors.size() >= kMaxErrors) return;  // some errors may have been left out
@@ -130,9 +94,9 @@ void CheckLineByLine(const ParsedScript& parsed, const std::vector<std::string_v
       ++nextError;
       continue;
     }
-    for (const ScriptAction& action : alone.actions) {
-      if (nextAction >= parsed.actions.size() || !SameAction(parsed.actions[nextAction], action) ||
-          parsed.actions[nextAction].line != number) {
+    for (const UserAction& action : alone.actions) {
+      if (nextAction >= parsed.actions.size() || parsed.actions[nextAction] != action ||
+          parsed.lines[nextAction] != number) {
         Fail("line " + std::to_string(number) + " gives other actions alone");
       }
       ++nextAction;
@@ -142,66 +106,23 @@ void CheckLineByLine(const ParsedScript& parsed, const std::vector<std::string_v
 }
 
 // A clean script's actions keep their ranges, and printed and read again they stay the same.
-void CheckActions(const std::vector<ScriptAction>& actions) {
+void CheckActions(const std::vector<UserAction>& actions) {
   std::string printed;
-  for (const ScriptAction& a : actions) {
+  for (const UserAction& a : actions) {
     if (a.x < kMinCoordinate || a.x > kMaxCoordinate || a.y < kMinCoordinate ||
         a.y > kMaxCoordinate || a.ms < 0 || a.ms > kMaxMs) {
-      Fail("an action out of range: " + AsLine(a));
+      Fail("an action out of range: " + FormatAction(a));
     }
-    (printed += AsLine(a)) += '\n';
+    (printed += FormatAction(a)) += '\n';
   }
   const ParsedScript again = ParseScript(printed, kFileName);
   if (!again.errors.empty()) Fail("a printed action does not read back: " + again.errors[0]);
   if (again.actions.size() != actions.size()) Fail("printed actions read back as other actions");
   for (size_t i = 0; i < actions.size(); ++i) {
-    if (!SameAction(again.actions[i], actions[i])) {
-      Fail("printed action reads back differently: " + AsLine(actions[i]));
+    if (again.actions[i] != actions[i]) {
+      Fail("printed action reads back differently: " + FormatAction(actions[i]));
     }
   }
-}
-
-UserAction ToUserAction(const ScriptAction& a) {
-  UserAction user{.x = a.x, .y = a.y, .ms = a.ms, .text = a.text};
-  switch (a.verb) {
-    case ScriptVerb::kClick:
-      user.verb = UserVerb::kClick;
-      break;
-    case ScriptVerb::kHold:
-      user.verb = UserVerb::kHold;
-      break;
-    case ScriptVerb::kBoth:
-      user.verb = UserVerb::kBoth;
-      break;
-    case ScriptVerb::kRightClick:
-      user.verb = UserVerb::kRightClick;
-      break;
-    case ScriptVerb::kMove:
-      user.verb = UserVerb::kMove;
-      break;
-    case ScriptVerb::kType:
-      user.verb = UserVerb::kType;
-      break;
-    case ScriptVerb::kEnter:
-      user.verb = UserVerb::kEnter;
-      break;
-    case ScriptVerb::kBackspace:
-      user.verb = UserVerb::kBackspace;
-      break;
-    case ScriptVerb::kEscape:
-      user.verb = UserVerb::kEscape;
-      break;
-    case ScriptVerb::kBreak:
-      user.verb = UserVerb::kBreak;
-      break;
-    case ScriptVerb::kClose:
-      user.verb = UserVerb::kClose;
-      break;
-    case ScriptVerb::kWait:
-      user.verb = UserVerb::kWait;
-      break;
-  }
-  return user;
 }
 
 void FuzzScript(std::string_view text) {
@@ -212,12 +133,11 @@ void FuzzScript(std::string_view text) {
   if (!parsed.errors.empty()) return;
   CheckActions(parsed.actions);
 
-  const std::vector<ScriptAction> actions(
+  const std::vector<UserAction> actions(
       parsed.actions.begin(),
       parsed.actions.begin() +
           static_cast<std::ptrdiff_t>(std::min(parsed.actions.size(), kMaxSessionActions)));
-  UserSession session;
-  for (const ScriptAction& a : actions) session.actions.push_back(ToUserAction(a));
+  const UserSession session{.actions = actions};
   const RunOutcome outcome = RunAndCheck(session);
   // The replay tool's own runner must see the same end.
   const SessionResult replay = RunSession(actions, false);

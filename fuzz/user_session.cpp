@@ -8,6 +8,7 @@
 #include <exception>
 
 #include "analysis/program.h"
+#include "devices/virtual/perform.h"
 
 namespace twosets {
 namespace {
@@ -118,53 +119,6 @@ class WatchedDevice final : public VirtualDevice {
   int64_t calls_ = 0;
 };
 
-void Feed(VirtualDevice& device, const UserAction& action) {
-  switch (action.verb) {
-    case UserVerb::kClick:
-      device.Click(action.x, action.y);
-      break;
-    case UserVerb::kHold:
-      device.Hold(action.x, action.y, action.ms);
-      break;
-    case UserVerb::kBoth:
-      device.Both(action.x, action.y);
-      break;
-    case UserVerb::kRightClick:
-      device.RightClick();
-      break;
-    case UserVerb::kRightHold:
-      device.RightHold(action.ms);
-      break;
-    case UserVerb::kMove:
-      device.Move(action.x, action.y);
-      break;
-    case UserVerb::kType:
-      device.Type(action.text);
-      break;
-    case UserVerb::kEnter:
-      device.Enter();
-      break;
-    case UserVerb::kBackspace:
-      device.Backspace();
-      break;
-    case UserVerb::kEscape:
-      device.Escape();
-      break;
-    case UserVerb::kBreak:
-      device.Break();
-      break;
-    case UserVerb::kClose:
-      device.Close();
-      break;
-    case UserVerb::kWait:
-      device.Wait(action.ms);
-      break;
-    case UserVerb::kFailRead:
-      device.FailRead();
-      break;
-  }
-}
-
 // What one run leaves, for comparing two runs of the same session.
 struct RunRecord {
   RunOutcome outcome;
@@ -176,7 +130,7 @@ struct RunRecord {
 
 RunRecord RunOnce(const UserSession& session) {
   WatchedDevice device(session);
-  for (const UserAction& action : session.actions) Feed(device, action);
+  for (const UserAction& action : session.actions) Perform(device, action);
   RunRecord record;
   try {
     record.outcome.exitCode = RunProgram(device);
@@ -242,58 +196,10 @@ RunOutcome RunAndCheck(const UserSession& session) {
 std::string AsScript(const UserSession& session) {
   std::string script;
   const auto line = [&script](const std::string& text) { (script += text) += '\n'; };
-  const auto xy = [](const UserAction& a) {
-    return std::to_string(a.x) + " " + std::to_string(a.y);
-  };
   if (!session.options.mouseDriver) line("# device: no mouse driver");
   if (!session.options.display) line("# device: no display");
   if (!session.options.firstResetAnswers) line("# device: the first mouse reset goes unanswered");
-  for (const UserAction& a : session.actions) {
-    switch (a.verb) {
-      case UserVerb::kClick:
-        line("click " + xy(a));
-        break;
-      case UserVerb::kHold:
-        line("hold " + xy(a) + " " + std::to_string(a.ms));
-        break;
-      case UserVerb::kBoth:
-        line("both " + xy(a));
-        break;
-      case UserVerb::kRightClick:
-        line("rclick");
-        break;
-      case UserVerb::kRightHold:
-        line("# right button held " + std::to_string(a.ms) + " ms where the pointer is");
-        break;
-      case UserVerb::kMove:
-        line("move " + xy(a));
-        break;
-      case UserVerb::kType:
-        line(a.text.empty() ? "# nothing typed" : "type " + a.text);
-        break;
-      case UserVerb::kEnter:
-        line("enter");
-        break;
-      case UserVerb::kBackspace:
-        line("backspace");
-        break;
-      case UserVerb::kEscape:
-        line("esc");
-        break;
-      case UserVerb::kBreak:
-        line("break");
-        break;
-      case UserVerb::kClose:
-        line("close");
-        break;
-      case UserVerb::kWait:
-        line("wait " + std::to_string(a.ms));
-        break;
-      case UserVerb::kFailRead:
-        line("# the keyboard read fails (the display is lost)");
-        break;
-    }
-  }
+  for (const UserAction& action : session.actions) line(FormatAction(action));
   return script;
 }
 

@@ -5,36 +5,10 @@
 #include <string>
 #include <vector>
 
+#include "devices/common/user_action.h"
 #include "devices/virtual/virtual_device.h"
 
 namespace twosets {
-
-enum class UserVerb : uint8_t {
-  kClick,
-  kHold,
-  kBoth,
-  kRightClick,
-  kRightHold,
-  kMove,
-  kType,
-  kEnter,
-  kBackspace,
-  kEscape,
-  kBreak,
-  kClose,
-  kWait,
-  kFailRead,  // the display is lost: the keyboard cannot be read any more
-};
-
-struct UserAction {
-  UserVerb verb = UserVerb::kEnter;
-  int x = 0;
-  int y = 0;
-  int ms = 0;
-  std::string text{};
-
-  friend bool operator==(const UserAction&, const UserAction&) = default;
-};
 
 struct UserSession {
   VirtualDevice::Options options{};

@@ -95,7 +95,7 @@ void ReportFirstSetPoint(const PointRec& pt, const PointRec& p, const PointRec& 
   Line(Low16(State.Center.X), Low16(State.Center.Y), Low16(pt.X), Low16(pt.Y));
   SetColor(15);
   State.BestDist = Distance(State.Center.X, State.Center.Y, pt.X, pt.Y);
-  WriteNumber(43, RowY(State.I), State.BestDist);
+  WriteNumber(kValueColumn, RowY(State.I), State.BestDist);
 }
 
 // The foot segment and the distance of a second-set point, after a "-" unless the point

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+#include "analysis/report_layout.h"
+
 namespace twosets {
 
 // The circle around the first set, both sets, every point's distance to the circle and its ray.
@@ -10,16 +12,6 @@ void CircleScreen();
 // Pair screen Mode (1 nearest pair, 2 farthest pair, 3 centroids): the joining segment, the
 // separator, every point's foot on it and its distance from it.
 void PairScreen();
-
-inline constexpr int16_t kRowHeight = 15;
-inline constexpr int16_t kSecondColumn = 80;
-// Where a row's items stand, for the first set; the second set's stand kSecondColumn further
-// right. A marked value follows its "-" mark one character later.
-inline constexpr int16_t kHeadColumn = 5;
-inline constexpr int16_t kNumberColumn = 14;
-inline constexpr int16_t kEqualsColumn = 33;
-inline constexpr int16_t kValueColumn = 43;
-inline constexpr int16_t kMarkedValueColumn = 51;
 
 // Writes "D", the point's number and "=" of the row for point k, shifted right by offset.
 void WriteRowHead(int16_t offset, int16_t k);

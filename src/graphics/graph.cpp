@@ -1,9 +1,7 @@
-// The graphics library's state, its operations over the device's video memory, and its trace.
+// The graphics library's state, its operations over the device's video memory, and the report
+// of each call to its observer.
 #include "graphics/graph.h"
 
-#include <algorithm>
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "graphics/painter.h"
@@ -26,33 +24,16 @@ struct GraphState {
   int thickness = NormWidth;
   int16_t fillPattern = SolidFill;
   uint8_t fillColor = 15;
-  int16_t currentX = 0;
-  int16_t currentY = 0;
-  GraphTracer* tracer = nullptr;
+  GraphObserver* observer = nullptr;
 };
 
 GraphState graph;
 
 uint8_t ColourIndex(int16_t color) { return static_cast<uint8_t>(color & 15); }
 
-__attribute__((format(printf, 1, 2))) void Trace(const char* format, ...) {
-  if (graph.tracer == nullptr) return;
-  char buffer[96];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buffer, sizeof buffer, format, args);
-  va_end(args);
-  graph.tracer->Traced(buffer);
-}
-
-// Text arguments appear quoted, with quotes and backslashes escaped.
-std::string Quoted(std::string_view text) {
-  std::string quoted = "\"";
-  for (char ch : text) {
-    if (ch == '"' || ch == '\\') quoted += '\\';
-    quoted += ch;
-  }
-  return quoted + "\"";
+// Nothing is built for a run that no one observes.
+void Report(GraphOp op, std::array<int32_t, 4> args = {}, std::string_view text = {}) {
+  if (graph.observer != nullptr) graph.observer->Called({op, args, std::string(text)});
 }
 
 VideoMemory& Video() { return CurrentDevice().Video(); }
@@ -60,9 +41,9 @@ VideoMemory& Video() { return CurrentDevice().Video(); }
 }  // namespace
 
 void GraphStartUp() {
-  GraphTracer* tracer = graph.tracer;
+  GraphObserver* observer = graph.observer;
   graph = GraphState{};
-  graph.tracer = tracer;
+  graph.observer = observer;
 }
 
 void GraphShutDown() {
@@ -72,14 +53,10 @@ void GraphShutDown() {
   CurrentDevice().CloseScreen();
 }
 
-void SetGraphTracer(GraphTracer* tracer) { graph.tracer = tracer; }
+void SetGraphObserver(GraphObserver* observer) { graph.observer = observer; }
 
 void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, std::string_view PathToDriver) {
-  if (graph.tracer != nullptr) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "InitGraph(%d, %d, ", GraphDriver, GraphMode);
-    graph.tracer->Traced(std::string(buffer) + Quoted(PathToDriver) + ")");
-  }
+  Report(GraphOp::kInitGraph, {GraphDriver, GraphMode}, PathToDriver);
   if (GraphDriver != Detect && (GraphDriver != VGA || GraphMode != VGAHi)) {
     graph.result = GraphDriver == VGA ? grInvalidMode : grInvalidDriver;
     GraphDriver = graph.result;
@@ -101,14 +78,14 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, std::string_view PathTo
 }
 
 int16_t GraphResult() {
-  Trace("GraphResult()");
+  Report(GraphOp::kGraphResult);
   const int16_t result = graph.result;
   graph.result = grOk;
   return result;
 }
 
 std::string GraphErrorMsg(int16_t ErrorCode) {
-  Trace("GraphErrorMsg(%d)", ErrorCode);
+  Report(GraphOp::kGraphErrorMsg, {ErrorCode});
   switch (ErrorCode) {
     case grOk:
       return "No error";
@@ -148,7 +125,7 @@ std::string GraphErrorMsg(int16_t ErrorCode) {
 }
 
 void CloseGraph() {
-  Trace("CloseGraph()");
+  Report(GraphOp::kCloseGraph);
   if (!graph.active) return;
   graph.active = false;
   ConsoleSetGraphicsMode(false);
@@ -156,72 +133,66 @@ void CloseGraph() {
 }
 
 void ClearDevice() {
-  Trace("ClearDevice()");
+  Report(GraphOp::kClearDevice);
   if (!graph.active) return;
   VideoMemory& video = Video();
   video.pixels.fill(0);
   video.changed = true;
-  graph.currentX = 0;
-  graph.currentY = 0;
 }
 
 void SetColor(int16_t Color) {
-  Trace("SetColor(%d)", Color);
+  Report(GraphOp::kSetColor, {Color});
   graph.color = ColourIndex(Color);
 }
 
 int16_t GetColor() {
-  Trace("GetColor()");
+  Report(GraphOp::kGetColor);
   return graph.color;
 }
 
 void SetLineStyle(int16_t LineStyle, uint16_t Pattern, int16_t Thickness) {
-  Trace("SetLineStyle(%d, %u, %d)", LineStyle, Pattern, Thickness);
+  Report(GraphOp::kSetLineStyle, {LineStyle, Pattern, Thickness});
   graph.thickness = Thickness == ThickWidth ? ThickWidth : NormWidth;
 }
 
 void SetFillStyle(int16_t Pattern, int16_t Color) {
-  Trace("SetFillStyle(%d, %d)", Pattern, Color);
+  Report(GraphOp::kSetFillStyle, {Pattern, Color});
   graph.fillPattern = Pattern;
   graph.fillColor = ColourIndex(Color);
 }
 
 void Line(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
-  Trace("Line(%d, %d, %d, %d)", X1, Y1, X2, Y2);
+  Report(GraphOp::kLine, {X1, Y1, X2, Y2});
   if (!graph.active) return;
   DrawLine(Video(), X1, Y1, X2, Y2, graph.color, graph.thickness);
 }
 
 void Circle(int16_t X, int16_t Y, int16_t Radius) {
-  Trace("Circle(%d, %d, %d)", X, Y, Radius);
+  Report(GraphOp::kCircle, {X, Y, Radius});
   if (!graph.active) return;
   DrawCircle(Video(), X, Y, Radius, graph.color, graph.thickness);
 }
 
 void FloodFill(int16_t X, int16_t Y, int16_t Border) {
-  Trace("FloodFill(%d, %d, %d)", X, Y, Border);
+  Report(GraphOp::kFloodFill, {X, Y, Border});
   if (!graph.active) return;
   const uint8_t fill = graph.fillPattern == EmptyFill ? uint8_t{0} : graph.fillColor;
   FloodFill(Video(), X, Y, ColourIndex(Border), fill);
 }
 
 void OutTextXY(int16_t X, int16_t Y, std::string_view TextString) {
-  if (graph.tracer != nullptr) {
-    char buffer[48];
-    std::snprintf(buffer, sizeof buffer, "OutTextXY(%d, %d, ", X, Y);
-    graph.tracer->Traced(std::string(buffer) + Quoted(TextString) + ")");
-  }
+  Report(GraphOp::kOutTextXY, {X, Y}, TextString);
   if (!graph.active) return;
   DrawText(Video(), X, Y, TextString, graph.color, RomFont8x8());
 }
 
 int16_t GetMaxX() {
-  Trace("GetMaxX()");
+  Report(GraphOp::kGetMaxX);
   return kScreenWidth - 1;
 }
 
 int16_t GetMaxY() {
-  Trace("GetMaxY()");
+  Report(GraphOp::kGetMaxY);
   return kScreenHeight - 1;
 }
 

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "graphics/graph_call.h"
+
 namespace twosets {
 
 // Driver and mode numbers.
@@ -45,7 +47,8 @@ int16_t GraphResult();
 std::string GraphErrorMsg(int16_t ErrorCode);
 // Leaves graphics mode.
 void CloseGraph();
-// Clears the whole screen to colour 0 and moves the current position to (0, 0).
+// Clears the whole screen to colour 0. (No operation here draws from a current position, so
+// there is none to move back to (0, 0).)
 void ClearDevice();
 void SetColor(int16_t Color);
 int16_t GetColor();
@@ -63,18 +66,18 @@ void OutTextXY(int16_t X, int16_t Y, std::string_view TextString);
 int16_t GetMaxX();
 int16_t GetMaxY();
 
-// Receives every call of the library, written as the call reads: "Line(100, 100, 236, 187)".
-class GraphTracer {
+// Receives every call of the library as a value, before the call takes effect.
+class GraphObserver {
  public:
-  virtual ~GraphTracer() = default;
-  virtual void Traced(std::string_view call) = 0;
+  virtual ~GraphObserver() = default;
+  virtual void Called(const GraphCall& call) = 0;
 };
 
 // The library's own start-up: drawing state reset, graphics off, no error pending.
 void GraphStartUp();
-// Gives the screen back if a run ends without CloseGraph (a break, an error); not traced.
+// Gives the screen back if a run ends without CloseGraph (a break, an error); not reported.
 void GraphShutDown();
-// Sets (or with nullptr removes) the tracer of the library's calls.
-void SetGraphTracer(GraphTracer* tracer);
+// Sets (or with nullptr removes) the one observer of the library's calls.
+void SetGraphObserver(GraphObserver* observer);
 
 }  // namespace twosets

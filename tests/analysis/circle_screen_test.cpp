@@ -15,7 +15,7 @@ using testing::ElementsAreArray;
 TEST(CircleScreen, DrawsCircleRowsAndRaysInOrder) {
   const Session s = RunSession({{100, 100}, {300, 300}, {150, 200}}, {});
   ASSERT_EQ(s.code, 0);
-  const Calls expected = {
+  const CallLines expected = {
       "ClearDevice()",
       "SetColor(2)",
       "SetLineStyle(0, 0, 3)",
@@ -58,7 +58,7 @@ TEST(CircleScreen, DrawsCircleRowsAndRaysInOrder) {
       "SetColor(15)",
       "SetColor(5)",
   };
-  EXPECT_THAT(s.screens.at(1), ElementsAreArray(expected));
+  EXPECT_THAT(Lines(s.screens.at(1)), ElementsAreArray(expected));
   // The thick green circle of radius 141 around (200, 200), hollow.
   const VideoMemory& shot = s.shots.at(0);
   EXPECT_EQ(shot.At(341, 200), 2);
@@ -72,7 +72,7 @@ struct CircleCase {
   std::vector<PointRec> a, b;
   std::string circle;
   std::vector<std::string> rows;
-  Calls redRays, yellowRays;
+  CallLines redRays, yellowRays;
 };
 const CircleCase kCircles[] = {
     {"truncated radius",
@@ -112,7 +112,7 @@ TEST(CircleScreen, CentreRadiusValuesAndRays) {
     const Session s = RunSession(c.a, c.b);
     ASSERT_EQ(s.code, 0);
     const Calls& screen = s.screens.at(1);
-    EXPECT_EQ(screen.at(3), c.circle);
+    EXPECT_EQ(FormatCall(screen.at(3)), c.circle);
     EXPECT_THAT(RowTexts(screen), ElementsAreArray(c.rows));
     EXPECT_THAT(LinesInColour(screen, 4), ElementsAreArray(c.redRays));
     EXPECT_THAT(LinesInColour(screen, 14), ElementsAreArray(c.yellowRays));

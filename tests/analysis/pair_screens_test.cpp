@@ -24,7 +24,7 @@ const std::vector<PointRec> kExampleB = {{200, 150}, {300, 50}, {100, 225}};
 TEST(PairScreen, NearestPairScreenDrawsInOrder) {
   const Session s = RunSession(kExampleA, kExampleB);
   ASSERT_EQ(s.code, 0);
-  const Calls expected = {
+  const CallLines expected = {
       "ClearDevice()",
       "SetColor(15)",
       "SetFillStyle(1, 15)",
@@ -81,14 +81,14 @@ TEST(PairScreen, NearestPairScreenDrawsInOrder) {
       "SetColor(5)",
       "OutTextXY(123, 45, \"0\")",
   };
-  EXPECT_THAT(s.screens.at(kNearest), ElementsAreArray(expected));
+  EXPECT_THAT(Lines(s.screens.at(kNearest)), ElementsAreArray(expected));
 }
 
 struct PairCase {
   const char* name;
   std::vector<PointRec> a, b;
   size_t screen;
-  Calls join, separator, redFeet, yellowFeet;
+  CallLines join, separator, redFeet, yellowFeet;
   std::vector<std::string> rows;
 };
 const PairCase kPairs[] = {
@@ -272,9 +272,8 @@ void CheckPairScreen(const PairCase& c) {
   EXPECT_THAT(LinesInColour(screen, 3), ElementsAreArray(c.separator));
   EXPECT_THAT(LinesInColour(screen, 4), ElementsAreArray(c.redFeet));
   EXPECT_THAT(LinesInColour(screen, 14), ElementsAreArray(c.yellowFeet));
-  const auto lines = std::count_if(screen.begin(), screen.end(), [](const std::string& call) {
-    return call.starts_with("Line(");
-  });
+  const auto lines = std::count_if(screen.begin(), screen.end(),
+                                   [](const GraphCall& call) { return call.op == GraphOp::kLine; });
   EXPECT_EQ(static_cast<size_t>(lines),
             c.join.size() + c.separator.size() + c.redFeet.size() + c.yellowFeet.size());
   EXPECT_THAT(RowTexts(screen), ElementsAreArray(c.rows));

@@ -1,8 +1,6 @@
 // A whole program run on the virtual device with given point sets, split into its screens.
 #include "session.h"
 
-#include <string_view>
-
 #include "analysis/program.h"
 #include "devices/virtual/virtual_device.h"
 #include "graphics/graph.h"
@@ -10,14 +8,19 @@
 namespace twosets {
 namespace {
 
-class ScreenSplitter : public GraphTracer {
+bool IsQuery(GraphOp op) {
+  return op == GraphOp::kGetColor || op == GraphOp::kGetMaxX || op == GraphOp::kGetMaxY ||
+         op == GraphOp::kGraphResult;
+}
+
+class ScreenSplitter : public GraphObserver {
  public:
-  ScreenSplitter() : screens_(1) { SetGraphTracer(this); }
-  ~ScreenSplitter() override { SetGraphTracer(nullptr); }
-  void Traced(std::string_view call) override {
-    if (call.starts_with("Get") || call.starts_with("GraphResult")) return;
-    if (call == "ClearDevice()") screens_.emplace_back();
-    screens_.back().emplace_back(call);
+  ScreenSplitter() : screens_(1) { SetGraphObserver(this); }
+  ~ScreenSplitter() override { SetGraphObserver(nullptr); }
+  void Called(const GraphCall& call) override {
+    if (IsQuery(call.op)) return;
+    if (call.op == GraphOp::kClearDevice) screens_.emplace_back();
+    screens_.back().push_back(call);
   }
   std::vector<Calls> Take() { return std::move(screens_); }
 
@@ -44,29 +47,31 @@ Session RunSession(const std::vector<PointRec>& setA, const std::vector<PointRec
 std::vector<std::string> RowTexts(const Calls& screen) {
   std::vector<std::string> rows;
   bool inRows = false;
-  for (const std::string& call : screen) {
-    if (!call.starts_with("OutTextXY(")) continue;
-    // The texts written here hold no quote or backslash, so no escape needs undoing.
-    const size_t open = call.find('"');
-    const std::string text = call.substr(open + 1, call.rfind('"') - open - 1);
+  for (const GraphCall& call : screen) {
+    if (call.op != GraphOp::kOutTextXY) continue;
     // Point labels are numbers; the rows begin with the first "D".
-    if (text == "D") {
+    if (call.text == "D") {
       inRows = true;
-      rows.push_back(text);
+      rows.push_back(call.text);
     } else if (inRows) {
-      rows.back() += " " + text;
+      rows.back() += " " + call.text;
     }
   }
   return rows;
 }
 
-Calls LinesInColour(const Calls& screen, int colour) {
-  const std::string setColour = "SetColor(" + std::to_string(colour) + ")";
-  Calls lines;
+CallLines Lines(const Calls& calls) {
+  CallLines lines;
+  for (const GraphCall& call : calls) lines.push_back(FormatCall(call));
+  return lines;
+}
+
+CallLines LinesInColour(const Calls& screen, int colour) {
+  CallLines lines;
   bool current = false;
-  for (const std::string& call : screen) {
-    if (call.starts_with("SetColor(")) current = call == setColour;
-    if (current && call.starts_with("Line(")) lines.push_back(call);
+  for (const GraphCall& call : screen) {
+    if (call.op == GraphOp::kSetColor) current = call.args[0] == colour;
+    if (current && call.op == GraphOp::kLine) lines.push_back(FormatCall(call));
   }
   return lines;
 }

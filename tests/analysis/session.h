@@ -4,12 +4,15 @@
 #include <vector>
 
 #include "geometry/types.h"
+#include "graphics/graph_call.h"
 #include "platform/video_memory.h"
 
 namespace twosets {
 
-// The library calls of one screen as the tracer writes them, queries (Get...) left out.
-using Calls = std::vector<std::string>;
+// The library calls of one screen, queries (Get...) left out.
+using Calls = std::vector<GraphCall>;
+// Calls as they read, for tables of expected calls: "Line(100, 100, 236, 187)".
+using CallLines = std::vector<std::string>;
 
 struct Session {
   int code = -1;
@@ -27,7 +30,10 @@ Session RunSession(const std::vector<PointRec>& setA, const std::vector<PointRec
 // "D 2 = - 55".
 std::vector<std::string> RowTexts(const Calls& screen);
 
-// The Line calls drawn in the given colour (set with SetColor just before).
-Calls LinesInColour(const Calls& screen, int colour);
+// The calls as they read.
+CallLines Lines(const Calls& calls);
+
+// The Line calls drawn in the given colour (set with SetColor just before), as they read.
+CallLines LinesInColour(const Calls& screen, int colour);
 
 }  // namespace twosets

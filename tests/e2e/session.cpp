@@ -27,26 +27,6 @@ std::string FromEnvironment(const char* name, const char* builtIn) {
   return value != nullptr && *value != '\0' ? value : builtIn;
 }
 
-std::string StageName(Stage stage) {
-  switch (stage) {
-    case Stage::kFirstEntry:
-      return "the first set's entry";
-    case Stage::kSecondEntry:
-      return "the second set's entry";
-    case Stage::kCircle:
-      return "circle";
-    case Stage::kNearest:
-      return "nearest";
-    case Stage::kFarthest:
-      return "farthest";
-    case Stage::kCentroids:
-      return "centroids";
-    case Stage::kEnded:
-      return "the end";
-  }
-  return "";
-}
-
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file << text;
@@ -187,7 +167,39 @@ Session::Session(std::string testName, Options options)
 // connection, the window manager, the server.
 Session::~Session() = default;
 
-void Session::Record(const std::string& line) { script_ += line + "\n"; }
+void Session::Record(const UserAction& action) { script_ += FormatAction(action) + "\n"; }
+
+void Session::Do(const UserAction& action) {
+  switch (action.verb) {
+    case UserVerb::kClick:
+      return Click(action.x, action.y);
+    case UserVerb::kHold:
+      return Hold(action.x, action.y, action.ms);
+    case UserVerb::kBoth:
+      return Both(action.x, action.y);
+    case UserVerb::kRightClick:
+      return RightClick();
+    case UserVerb::kMove:
+      return Move(action.x, action.y);
+    case UserVerb::kType:
+      return Type(action.text);
+    case UserVerb::kEnter:
+      return Enter();
+    case UserVerb::kBackspace:
+      return Backspace();
+    case UserVerb::kEscape:
+      return Escape();
+    case UserVerb::kBreak:
+      return Break();
+    case UserVerb::kClose:
+      return Close();
+    case UserVerb::kWait:
+      return Wait(action.ms);
+    case UserVerb::kRightHold:
+    case UserVerb::kFailRead:
+      Fail("\"" + FormatAction(action) + "\" cannot be replayed, so the session cannot check it");
+  }
+}
 
 int Session::PointerX() const { return std::clamp<int>(pointerX_, kPointerLeft, kPointerRight); }
 int Session::PointerY() const { return std::clamp<int>(pointerY_, kPointerTop, kPointerBottom); }
@@ -202,7 +214,7 @@ std::optional<RgbImage> Session::CaptureScreen() {
 
 void Session::Fail(const std::string& message) {
   std::ostringstream out;
-  out << name_ << ": " << message << "\n  at: " << StageName(stage_) << "; the script so far:\n"
+  out << name_ << ": " << message << "\n  at: " << PhaseName(phase_) << "; the script so far:\n"
       << script_ << "  the program: " << program_->Describe() << "\n";
   const std::string programOut = program_->Stdout();
   const std::string programErr = program_->Stderr();
@@ -265,16 +277,16 @@ void Session::WaitViewable(bool viewable, std::string_view why) {
 }
 
 void Session::EndSet() {
-  if (stage_ == Stage::kFirstEntry) {
-    stage_ = Stage::kSecondEntry;
+  if (phase_ == ProgramPhase::kFirstEntry) {
+    phase_ = ProgramPhase::kSecondEntry;
     WaitPointer(true, "the second set's entry begins");
-  } else if (stage_ == Stage::kSecondEntry) {
-    stage_ = Stage::kCircle;
+  } else if (phase_ == ProgramPhase::kSecondEntry) {
+    phase_ = ProgramPhase::kCircle;
   }
 }
 
 void Session::Click(int x, int y) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
   const Deadline held(PressMs());
   client_->Button(1, true);
@@ -285,7 +297,7 @@ void Session::Click(int x, int y) {
 }
 
 void Session::QuickClick(int x, int y) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
   client_->Button(1, true);
   client_->Button(1, false);
@@ -295,7 +307,7 @@ void Session::QuickClick(int x, int y) {
 }
 
 void Session::Hold(int x, int y, int ms) {
-  Record("hold " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(ms));
+  Record({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms});
   MoveAndWait(x, y);
   const Deadline held{Ms(ms)};
   client_->Button(1, true);
@@ -307,8 +319,8 @@ void Session::Hold(int x, int y, int ms) {
 
 void Session::Both(int x, int y) {
   MoveAndWait(x, y);
-  Record("both " + std::to_string(x) + " " + std::to_string(y));
-  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  Record({.verb = UserVerb::kBoth, .x = x, .y = y});
+  if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   // Right first: a poll between the two presses must not see the left button alone.
   client_->Button(3, true);
@@ -321,8 +333,8 @@ void Session::Both(int x, int y) {
 }
 
 void Session::RightClick() {
-  Record("rclick");
-  if (stage_ == Stage::kSecondEntry) CheckEntry();
+  Record({.verb = UserVerb::kRightClick});
+  if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
   const Deadline held(PressMs());
   client_->Button(3, true);
   if (InEntry()) WaitPointer(false, "the program ends the set");
@@ -332,50 +344,50 @@ void Session::RightClick() {
 }
 
 void Session::Move(int x, int y) {
-  Record("move " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kMove, .x = x, .y = y});
   MoveAndWait(x, y);
 }
 
 void Session::Type(std::string_view text) {
-  Record("type " + std::string(text));
+  Record({.verb = UserVerb::kType, .text = std::string(text)});
   client_->TypeText(text);
 }
 
 void Session::Backspace() {
-  Record("backspace");
+  Record({.verb = UserVerb::kBackspace});
   client_->Tap(XK_BackSpace);
 }
 
 void Session::Escape() {
-  Record("esc");
+  Record({.verb = UserVerb::kEscape});
   client_->Tap(XK_Escape);
 }
 
 void Session::Enter() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("enter");
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
+  Record({.verb = UserVerb::kEnter});
   client_->Tap(XK_Return);
-  if (stage_ >= Stage::kCircle && stage_ < Stage::kEnded) {
-    stage_ = static_cast<Stage>(static_cast<int>(stage_) + 1);
+  if (phase_ >= ProgramPhase::kCircle && phase_ < ProgramPhase::kClosed) {
+    phase_ = static_cast<ProgramPhase>(static_cast<int>(phase_) + 1);
   }
 }
 
 void Session::Break() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("break");
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
+  Record({.verb = UserVerb::kBreak});
   client_->Tap(XK_c, {XK_Control_L});
-  if (!InEntry()) stage_ = Stage::kEnded;
+  if (!InEntry()) phase_ = ProgramPhase::kClosed;
 }
 
 void Session::Close() {
-  if (!InEntry() && stage_ != Stage::kEnded) CheckScreen();
-  Record("close");
+  if (!InEntry() && phase_ != ProgramPhase::kClosed) CheckScreen();
+  Record({.verb = UserVerb::kClose});
   client_->RequestClose(window_);
-  stage_ = Stage::kEnded;
+  phase_ = ProgramPhase::kClosed;
 }
 
 void Session::Wait(int ms) {
-  Record("wait " + std::to_string(ms));
+  Record({.verb = UserVerb::kWait, .ms = ms});
   SleepFor(Ms(ms));
 }
 
@@ -413,7 +425,7 @@ void Session::MinimiseAndRestore(int ms) {
 }
 
 void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
-  Record("click " + std::to_string(x) + " " + std::to_string(y));
+  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   if (how == FocusLoss::kOtherWindow && !otherWindow_) {
     // In the desktop's corner, away from the program's window.
     otherWindow_ = client_->OpenWindow("elsewhere", {0, 0, 8, 8}, options_.ready);
@@ -441,14 +453,14 @@ void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
 }
 
 void Session::CheckScreen() {
-  switch (stage_) {
-    case Stage::kFirstEntry:
-    case Stage::kSecondEntry:
+  switch (phase_) {
+    case ProgramPhase::kFirstEntry:
+    case ProgramPhase::kSecondEntry:
       Fail("the entry is checked only as the second set ends");
-    case Stage::kEnded:
+    case ProgramPhase::kClosed:
       Fail("the program has ended; there is no screen to check");
     default:
-      CheckAnalysisScreen(StageName(stage_));
+      CheckAnalysisScreen(ScreenName(phase_));
   }
 }
 

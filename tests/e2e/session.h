@@ -10,20 +10,11 @@
 #include <vector>
 
 #include "devices/common/pointer_image.h"
+#include "devices/common/user_action.h"
+#include "progress/phase.h"
 #include "x_harness.h"
 
 namespace twosets::e2e {
-
-// Where the program is, as the actions so far lead it.
-enum class Stage : uint8_t {
-  kFirstEntry,
-  kSecondEntry,
-  kCircle,
-  kNearest,
-  kFarthest,
-  kCentroids,
-  kEnded,
-};
 
 // The built programs; the environment variables TWOSETS_E2E_PROGRAM and TWOSETS_E2E_REPLAY
 // override them (to run the suite against another build of the program).
@@ -89,6 +80,9 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
+  // Does the action with real X input, as the method of its verb below; an action that a replay
+  // script cannot say (a right-button hold, a failed keyboard read) fails the test.
+  void Do(const UserAction& action);
   // The user's actions. Each is done with real X input, waiting (with a deadline) until the
   // program has taken it where that can be seen, and is written into the replay script. An
   // action that leaves a screen first checks that the window shows what the replay renders:
@@ -141,7 +135,8 @@ class Session {
 
   // The replay's picture that the last check compared the window with.
   const RgbImage& LastExpected() const { return lastExpected_; }
-  Stage CurrentStage() const { return stage_; }
+  // Where the program is, as the actions so far lead it.
+  ProgramPhase CurrentPhase() const { return phase_; }
   const std::string& Script() const { return script_; }
   const std::string& Artifacts() const { return dir_; }
   XServer& Server() { return *server_; }
@@ -150,8 +145,10 @@ class Session {
   WindowId Window() const { return window_; }
 
  private:
-  void Record(const std::string& line);
-  bool InEntry() const { return stage_ == Stage::kFirstEntry || stage_ == Stage::kSecondEntry; }
+  void Record(const UserAction& action);
+  bool InEntry() const {
+    return phase_ == ProgramPhase::kFirstEntry || phase_ == ProgramPhase::kSecondEntry;
+  }
   // The pointer as the program's driver places it: the last position, clamped to the window.
   int PointerX() const;
   int PointerY() const;
@@ -180,7 +177,7 @@ class Session {
   WindowId window_ = 0;
   std::optional<WindowId> otherWindow_;  // the other client's window that takes the focus
   std::string script_;
-  Stage stage_ = Stage::kFirstEntry;
+  ProgramPhase phase_ = ProgramPhase::kFirstEntry;
   int pointerX_ = 320;
   int pointerY_ = 240;
   int presses_ = 0;

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "replay/script.h"
 #include "session.h"
 
 namespace twosets::e2e {
@@ -60,6 +61,18 @@ TEST(TwoSets, FourEntersEndTheProgramWithZeroAndEveryScreenMatches) {
   EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
   EXPECT_EQ(s.ReplayAll().exitCode, 0);
+}
+
+// The replay tool's example script, read by its parser and acted out in the window: every screen
+// as the replay renders it, and the script the session writes reads as the same actions.
+TEST(TwoSets, TheReplayExampleActedOutInTheWindowMatchesItsReplay) {
+  const std::string path = std::string(TWOSETS_E2E_REPLAY_DATA) + "/basic.txt";
+  const ParsedScript script = ParseScript(ReadText(path), path);
+  ASSERT_TRUE(script.errors.empty()) << script.errors.front();
+  Session s(TestName());
+  for (const UserAction& action : script.actions) s.Do(action);
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(ParseScript(s.Script(), "session").actions, script.actions);
 }
 
 // The pointer window (30..610, 30..450) clamps the pointer: the points land on its edges.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "graphics/graph.h"
@@ -12,12 +11,12 @@
 namespace twosets {
 namespace {
 
-class LineRecorder : public GraphTracer {
+class LineRecorder : public GraphObserver {
  public:
-  LineRecorder() { SetGraphTracer(this); }
-  ~LineRecorder() override { SetGraphTracer(nullptr); }
-  void Traced(std::string_view call) override {
-    if (call.starts_with("Line(")) lines.emplace_back(call);
+  LineRecorder() { SetGraphObserver(this); }
+  ~LineRecorder() override { SetGraphObserver(nullptr); }
+  void Called(const GraphCall& call) override {
+    if (call.op == GraphOp::kLine) lines.push_back(FormatCall(call));
   }
   std::vector<std::string> lines;
 };

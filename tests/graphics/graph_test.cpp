@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "devices/virtual/virtual_device.h"
 
 namespace twosets {
@@ -102,6 +106,37 @@ TEST_F(GraphLibrary, CloseGraphGivesTheScreenBack) {
   Start();
   CloseGraph();
   EXPECT_FALSE(device.ScreenOpen());
+}
+
+// Each call reaches the observer as its value, before it takes effect; its text form is the
+// trace's line.
+TEST_F(GraphLibrary, ReportsEachCallAsAValueThatReadsAsTheCall) {
+  struct Recorder : GraphObserver {
+    std::vector<std::pair<GraphCall, bool>> calls;  // with whether the screen was up
+    VirtualDevice* device = nullptr;
+    void Called(const GraphCall& call) override { calls.emplace_back(call, device->ScreenOpen()); }
+  } recorder;
+  recorder.device = &device;
+  SetGraphObserver(&recorder);
+  int16_t driver = Detect, mode = 0;
+  InitGraph(driver, mode, "C:\\BGI");
+  SetLineStyle(SolidLn, 0xFFFF, ThickWidth);
+  OutTextXY(-3, 479, "say \"hi\"");
+  GetMaxY();
+  CloseGraph();
+  SetGraphObserver(nullptr);
+  std::vector<std::string> lines;
+  for (const auto& [call, open] : recorder.calls) lines.push_back(FormatCall(call));
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "InitGraph(0, 0, \"C:\\\\BGI\")",
+                       "SetLineStyle(0, 65535, 3)",
+                       "OutTextXY(-3, 479, \"say \\\"hi\\\"\")",
+                       "GetMaxY()",
+                       "CloseGraph()",
+                   }));
+  EXPECT_EQ(recorder.calls[2].first, (GraphCall{GraphOp::kOutTextXY, {-3, 479}, "say \"hi\""}));
+  EXPECT_FALSE(recorder.calls.front().second);  // InitGraph reported before the screen opens
+  EXPECT_TRUE(recorder.calls.back().second);    // CloseGraph before it closes
 }
 
 }  // namespace

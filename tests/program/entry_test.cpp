@@ -7,7 +7,7 @@
 #include "devices/virtual/virtual_device.h"
 #include "mouse/mouse.h"
 #include "screen/point_entry.h"
-#include "support/trace_recorder.h"
+#include "support/call_recorder.h"
 
 namespace twosets {
 namespace {
@@ -26,44 +26,43 @@ std::vector<PointRec> Points(const PointList& list, int16_t count) {
 
 TEST(PointEntry, ClicksAddNumberedPointsInTheirSetsColours) {
   VirtualDevice device;
-  TraceRecorder trace;
+  CallRecorder trace;
   device.Click(100, 120).Click(300, 200).RightClick().Click(400, 60).RightClick();
   RunEntries(device);
   EXPECT_THAT(Points(State.SetA, State.CountA),
               ElementsAre(PointRec{100, 120}, PointRec{300, 200}));
   EXPECT_THAT(Points(State.SetB, State.CountB), ElementsAre(PointRec{400, 60}));
   // Each point: a radius-2 circle, filled inside up to the current colour, and its number.
-  const auto at = [&](std::string_view call) {
-    return std::find(trace.calls.begin(), trace.calls.end(), call) - trace.calls.begin();
-  };
-  const auto first = at("Circle(100, 120, 2)");
-  EXPECT_EQ(trace.calls[static_cast<size_t>(first + 1)], "GetColor()");
-  EXPECT_EQ(trace.calls[static_cast<size_t>(first + 2)], "FloodFill(100, 120, 15)");
-  EXPECT_EQ(trace.calls[static_cast<size_t>(first + 3)], "OutTextXY(102, 110, \"1\")");
-  EXPECT_TRUE(trace.Contains("SetFillStyle(1, 5)"));
-  EXPECT_TRUE(trace.Contains("FloodFill(400, 60, 5)"));
-  EXPECT_TRUE(trace.Contains("OutTextXY(402, 50, \"1\")"));
+  using Op = GraphOp;
+  const size_t first = trace.IndexOf({Op::kCircle, {100, 120, 2}});
+  ASSERT_LT(first + 3, trace.calls.size());
+  EXPECT_EQ(trace.calls[first + 1], GraphCall{Op::kGetColor});
+  EXPECT_EQ(trace.calls[first + 2], (GraphCall{Op::kFloodFill, {100, 120, 15}}));
+  EXPECT_EQ(trace.calls[first + 3], (GraphCall{Op::kOutTextXY, {102, 110}, "1"}));
+  EXPECT_TRUE(trace.Contains({Op::kSetFillStyle, {1, 5}}));
+  EXPECT_TRUE(trace.Contains({Op::kFloodFill, {400, 60, 5}}));
+  EXPECT_TRUE(trace.Contains({Op::kOutTextXY, {402, 50}, "1"}));
 }
 
 TEST(PointEntry, DiscsAreFilledAndLabelledOnTheEntryScreen) {
   VirtualDevice device;
   VideoMemory entry;
   int clears = 0;
-  struct Snap : GraphTracer {
+  struct Snap : GraphObserver {
     VirtualDevice* device;
     VideoMemory* entry;
     int* clears;
-    void Traced(std::string_view call) override {
-      if (call == "ClearDevice()" && (*clears)++ == 0) *entry = device->Screen();
+    void Called(const GraphCall& call) override {
+      if (call.op == GraphOp::kClearDevice && (*clears)++ == 0) *entry = device->Screen();
     }
   } snap;
   snap.device = &device;
   snap.entry = &entry;
   snap.clears = &clears;
-  SetGraphTracer(&snap);
+  SetGraphObserver(&snap);
   device.Click(203, 207).RightClick().Click(403, 307).RightClick();
   RunEntries(device);
-  SetGraphTracer(nullptr);
+  SetGraphObserver(nullptr);
   for (int dy = -2; dy <= 2; ++dy) {
     for (int dx = -2; dx <= 2; ++dx) {
       const bool corner = (dx == -2 || dx == 2) && (dy == -2 || dy == 2);
@@ -165,11 +164,11 @@ TEST(PointEntry, ClicksOutsideThePointerWindowLandOnItsEdge) {
 
 TEST(PointEntry, TheTenthLabelReadsTenAboveAndRightOfItsPoint) {
   VirtualDevice device;
-  TraceRecorder trace;
+  CallRecorder trace;
   for (int k = 0; k < 10; ++k) device.Click(100 + 20 * k, 200);
   device.RightClick().RightClick();
   RunEntries(device);
-  EXPECT_TRUE(trace.Contains("OutTextXY(282, 190, \"10\")"));
+  EXPECT_TRUE(trace.Contains({GraphOp::kOutTextXY, {282, 190}, "10"}));
 }
 
 TEST(PointEntry, DrawPointsDrawsAtMostAHundredAndNothingForNoCount) {
@@ -181,10 +180,10 @@ TEST(PointEntry, DrawPointsDrawsAtMostAHundredAndNothingForNoCount) {
   PointList list;
   for (int16_t i = 1; i <= 100; ++i) list[i] = {i, i};
   for (const auto& [count, circles] : {std::pair{150, 100}, {0, 0}, {-5, 0}, {3, 3}}) {
-    TraceRecorder trace;
+    CallRecorder trace;
     DrawPoints(list, static_cast<int16_t>(count));
-    EXPECT_EQ(trace.Starting("Circle(").size(), static_cast<size_t>(circles)) << count;
-    EXPECT_EQ(trace.Starting("SetFillStyle(").size(), 1u);
+    EXPECT_EQ(trace.Count(GraphOp::kCircle), static_cast<size_t>(circles)) << count;
+    EXPECT_EQ(trace.Count(GraphOp::kSetFillStyle), 1u);
   }
   GraphShutDown();
   BindDevice(nullptr);

@@ -11,7 +11,7 @@
 #include "analysis/state.h"
 #include "devices/virtual/virtual_device.h"
 #include "platform/console.h"
-#include "support/trace_recorder.h"
+#include "support/call_recorder.h"
 
 namespace twosets {
 namespace {
@@ -34,10 +34,10 @@ int CellInk(const VideoMemory& video, int row, int column) {
 TEST(Program, RunsThroughFourEnterWaitsAndExitsWithZero) {
   VirtualDevice device;
   TwoSmallSets(device).Enter().Enter().Enter().Enter();
-  TraceRecorder trace;
+  CallRecorder trace;
   EXPECT_EQ(RunProgram(device), 0);
-  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 4u);
-  EXPECT_EQ(trace.calls.back(), "CloseGraph()");
+  EXPECT_EQ(trace.Count(GraphOp::kClearDevice), 4u);
+  EXPECT_EQ(trace.calls.back(), GraphCall{GraphOp::kCloseGraph});
   EXPECT_FALSE(device.ScreenOpen());
   EXPECT_EQ(device.Output(), "");
   EXPECT_EQ(State.CountA, 2);
@@ -47,18 +47,18 @@ TEST(Program, RunsThroughFourEnterWaitsAndExitsWithZero) {
 TEST(Program, EachEnterAdvancesOneScreen) {
   VirtualDevice device;
   TwoSmallSets(device).Type("abc").Enter().Enter();
-  TraceRecorder trace;
+  CallRecorder trace;
   EXPECT_THROW(RunProgram(device), ScriptExhausted);
-  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 3u);  // circle, nearest, farthest
-  EXPECT_FALSE(device.ScreenOpen());                     // the run still gives the screen back
+  EXPECT_EQ(trace.Count(GraphOp::kClearDevice), 3u);  // circle, nearest, farthest
+  EXPECT_FALSE(device.ScreenOpen());                  // the run still gives the screen back
 }
 
 TEST(Program, StartsFromZeroInEveryRun) {
-  std::vector<std::string> first;
+  std::vector<GraphCall> first;
   for (int run = 0; run < 2; ++run) {
     VirtualDevice device;
     TwoSmallSets(device).Enter().Enter().Enter().Enter();
-    TraceRecorder trace;
+    CallRecorder trace;
     EXPECT_EQ(RunProgram(device), 0);
     if (run == 0)
       first = trace.calls;
@@ -162,19 +162,19 @@ TEST(Program, BackspaceAtTheStartOfAWrappedEchoLineErasesTheRowsLastCharacter) {
 TEST(Program, BreakAtAnEnterWaitEchoesCaretCAndEndsWith255) {
   VirtualDevice device;
   TwoSmallSets(device).Type("q").Break();
-  TraceRecorder trace;
+  CallRecorder trace;
   EXPECT_EQ(RunProgram(device), 255);
   EXPECT_EQ(device.Output(), "^C\n");
-  EXPECT_FALSE(trace.Contains("CloseGraph()"));
+  EXPECT_FALSE(trace.Contains({GraphOp::kCloseGraph}));
   EXPECT_FALSE(device.ScreenOpen());
 }
 
 TEST(Program, ABreakDuringTheEntryIsActedOnAtTheFirstKeyRead) {
   VirtualDevice device;
   device.Click(100, 100).Break().RightClick().RightClick().Enter();
-  TraceRecorder trace;
+  CallRecorder trace;
   EXPECT_EQ(RunProgram(device), 255);
-  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 1u);
+  EXPECT_EQ(trace.Count(GraphOp::kClearDevice), 1u);
 }
 
 TEST(Program, ClosingTheWindowEndsAtOnceWith255) {
@@ -202,11 +202,11 @@ TEST(Program, AFailedKeyboardReadIsAFatalRunTimeError) {
 TEST(Program, WithoutAMouseDriverBothSetsAreEmptyAndTheScreensStillFollow) {
   VirtualDevice device(VirtualDevice::Options{.mouseDriver = false});
   device.Enter().Enter().Enter().Enter();
-  TraceRecorder trace;
+  CallRecorder trace;
   EXPECT_EQ(RunProgram(device), 0);
   EXPECT_EQ(State.CountA, 0);
   EXPECT_EQ(State.CountB, 0);
-  EXPECT_EQ(trace.Starting("ClearDevice(").size(), 4u);
+  EXPECT_EQ(trace.Count(GraphOp::kClearDevice), 4u);
 }
 
 TEST(Program, WithoutADisplayEndsWithTheGraphicsErrorLine) {

@@ -9,14 +9,11 @@
 namespace twosets {
 
 // Found by the test framework through the action's namespace.
-void PrintTo(const ScriptAction& a, std::ostream* out) {
-  *out << "{verb " << static_cast<int>(a.verb) << ", " << a.x << ", " << a.y << ", ms " << a.ms
-       << ", \"" << a.text << "\", line " << a.line << "}";
-}
+void PrintTo(const UserAction& a, std::ostream* out) { *out << FormatAction(a); }
 
 namespace {
 
-using V = ScriptVerb;
+using V = UserVerb;
 
 // A string literal with its NUL bytes kept.
 template <size_t N>
@@ -27,7 +24,7 @@ std::string Bytes(const char (&literal)[N]) {
 // One line that must parse into exactly one action.
 struct GoodLine {
   std::string line;
-  ScriptAction action;
+  UserAction action;
 };
 
 const GoodLine kGoodLines[] = {
@@ -56,9 +53,28 @@ TEST(ParseScript, ReadsEveryActionForm) {
     SCOPED_TRACE(c.line);
     const ParsedScript script = ParseScript(c.line, "s.txt");
     ASSERT_EQ(script.errors, std::vector<std::string>{});
-    ScriptAction expected = c.action;
-    expected.line = 1;
-    ASSERT_EQ(script.actions, std::vector<ScriptAction>{expected});
+    ASSERT_EQ(script.actions, std::vector<UserAction>{c.action});
+    EXPECT_EQ(script.lines, std::vector<int>{1});
+  }
+}
+
+// A written action reads back as itself; one that scripts cannot say is a comment, read as
+// nothing.
+TEST(FormatAction, ReadsBackThroughTheParser) {
+  for (const GoodLine& c : kGoodLines) {
+    const std::string line = FormatAction(c.action);
+    SCOPED_TRACE(line);
+    const ParsedScript script = ParseScript(line, "s");
+    ASSERT_TRUE(script.errors.empty()) << testing::PrintToString(script.errors);
+    EXPECT_EQ(script.actions, std::vector<UserAction>{c.action});
+  }
+  EXPECT_EQ(FormatAction({.verb = V::kHold, .x = -3, .y = 40, .ms = 300}), "hold -3 40 300");
+  for (const UserAction& unsaid :
+       {UserAction{.verb = V::kRightHold, .ms = 70}, UserAction{.verb = V::kFailRead},
+        UserAction{.verb = V::kType}}) {
+    const std::string line = FormatAction(unsaid);
+    EXPECT_TRUE(line.starts_with("# ")) << line;
+    EXPECT_TRUE(ParseScript(line, "s").actions.empty()) << line;
   }
 }
 
@@ -66,16 +82,15 @@ TEST(ParseScript, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
   const ParsedScript script = ParseScript("# a session\n\nclick 1 2\n   \n\t# note\nenter\n", "s");
   ASSERT_TRUE(script.errors.empty());
   ASSERT_EQ(script.actions.size(), 2u);
-  EXPECT_EQ(script.actions[0].line, 3);
-  EXPECT_EQ(script.actions[1].line, 6);
+  EXPECT_EQ(script.lines, (std::vector<int>{3, 6}));
   EXPECT_TRUE(ParseScript("", "s").actions.empty());
   EXPECT_TRUE(ParseScript("\n\n", "s").errors.empty());
 }
 
 TEST(ParseScript, TakesLfCrLfAndNoFinalNewlineAlike) {
-  const std::vector<ScriptAction> expected = {
-      {.verb = V::kType, .text = "hi there", .line = 1},
-      {.verb = V::kClick, .x = 3, .y = 4, .line = 2},
+  const std::vector<UserAction> expected = {
+      {.verb = V::kType, .text = "hi there"},
+      {.verb = V::kClick, .x = 3, .y = 4},
   };
   for (const char* text :
        {"type hi there\nclick 3 4\n", "type hi there\r\nclick 3 4\r\n", "type hi there\nclick 3 4",
@@ -84,6 +99,7 @@ TEST(ParseScript, TakesLfCrLfAndNoFinalNewlineAlike) {
     const ParsedScript script = ParseScript(text, "s");
     EXPECT_TRUE(script.errors.empty()) << testing::PrintToString(script.errors);
     EXPECT_EQ(script.actions, expected);
+    EXPECT_EQ(script.lines, (std::vector<int>{1, 2}));
   }
 }
 
@@ -168,8 +184,9 @@ TEST(ParseScript, SurvivesArbitraryBytes) {
     }
     const ParsedScript script = ParseScript(text, "f");
     for (const std::string& error : script.errors) ASSERT_EQ(error.substr(0, 2), "f:") << error;
-    for (const ScriptAction& action : script.actions) {
-      ASSERT_GE(action.line, 1);
+    ASSERT_EQ(script.lines.size(), script.actions.size());
+    for (const int line : script.lines) ASSERT_GE(line, 1);
+    for (const UserAction& action : script.actions) {
       ASSERT_GE(action.x, kMinCoordinate);
       ASSERT_LE(action.x, kMaxCoordinate);
       ASSERT_GE(action.ms, 0);

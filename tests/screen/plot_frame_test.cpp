@@ -12,7 +12,7 @@
 #include "mouse/mouse.h"
 #include "platform/console.h"
 #include "platform/program_exit.h"
-#include "support/trace_recorder.h"
+#include "support/call_recorder.h"
 
 namespace twosets {
 namespace {
@@ -53,36 +53,37 @@ TEST_F(PlotFrame, StartUpResetsTheMouseAgainAndConfinesThePointer) {
 }
 
 TEST_F(PlotFrame, DrawsAxesArrowHeadsGridAndLabelsInOrder) {
-  TraceRecorder trace;
+  CallRecorder trace;
   DrawAxes();
-  std::vector<std::string> lines = trace.Starting("Line(");
+  using Op = GraphOp;
+  const std::vector<GraphCall> lines = trace.Of(Op::kLine);
   ASSERT_EQ(lines.size(), 6u + 12u + 9u);
   EXPECT_THAT(
-      std::vector<std::string>(lines.begin(), lines.begin() + 6),
-      ElementsAre("Line(29, 29, 629, 29)", "Line(29, 29, 29, 469)", "Line(624, 27, 629, 29)",
-                  "Line(624, 31, 629, 29)", "Line(26, 465, 29, 469)", "Line(32, 465, 29, 469)"));
+      std::vector<GraphCall>(lines.begin(), lines.begin() + 6),
+      ElementsAre(
+          GraphCall{Op::kLine, {29, 29, 629, 29}}, GraphCall{Op::kLine, {29, 29, 29, 469}},
+          GraphCall{Op::kLine, {624, 27, 629, 29}}, GraphCall{Op::kLine, {624, 31, 629, 29}},
+          GraphCall{Op::kLine, {26, 465, 29, 469}}, GraphCall{Op::kLine, {32, 465, 29, 469}}));
   for (int k = 0; k < 12; ++k) {
     const int p = 30 + 50 * k;
-    EXPECT_EQ(lines[6 + k], "Line(" + std::to_string(p) + ", 30, " + std::to_string(p) + ", 469)");
+    EXPECT_EQ(lines[6 + k], (GraphCall{Op::kLine, {p, 30, p, 469}}));
   }
   for (int k = 0; k < 9; ++k) {
     const int p = 30 + 50 * k;
-    EXPECT_EQ(lines[18 + k], "Line(30, " + std::to_string(p) + ", 629, " + std::to_string(p) + ")");
+    EXPECT_EQ(lines[18 + k], (GraphCall{Op::kLine, {30, p, 629, p}}));
   }
-  const std::vector<std::string> labels = trace.Starting("OutTextXY(");
+  const std::vector<GraphCall> labels = trace.Of(Op::kOutTextXY);
   ASSERT_EQ(labels.size(), 21u);
-  EXPECT_EQ(labels.front(), "OutTextXY(30, 20, \"0\")");
-  EXPECT_EQ(labels[11], "OutTextXY(580, 20, \"550\")");
-  EXPECT_EQ(labels[12], "OutTextXY(3, 30, \"0\")");
-  EXPECT_EQ(labels.back(), "OutTextXY(3, 430, \"400\")");
+  EXPECT_EQ(labels.front(), (GraphCall{Op::kOutTextXY, {30, 20}, "0"}));
+  EXPECT_EQ(labels[11], (GraphCall{Op::kOutTextXY, {580, 20}, "550"}));
+  EXPECT_EQ(labels[12], (GraphCall{Op::kOutTextXY, {3, 30}, "0"}));
+  EXPECT_EQ(labels.back(), (GraphCall{Op::kOutTextXY, {3, 430}, "400"}));
   // Every label comes before its grid line, which is drawn in dark grey.
-  const auto at = [&](const std::string& call) {
-    return std::find(trace.calls.begin(), trace.calls.end(), call) - trace.calls.begin();
-  };
-  const auto label = at("OutTextXY(80, 20, \"50\")");
-  EXPECT_EQ(trace.calls[static_cast<size_t>(label + 1)], "SetColor(8)");
-  EXPECT_LT(label + 1, at("Line(80, 30, 80, 469)"));
-  EXPECT_EQ(trace.Starting("SetColor(").back(), "SetColor(15)");
+  const size_t label = trace.IndexOf({Op::kOutTextXY, {80, 20}, "50"});
+  ASSERT_LT(label + 1, trace.calls.size());
+  EXPECT_EQ(trace.calls[label + 1], (GraphCall{Op::kSetColor, {8}}));
+  EXPECT_LT(label + 1, trace.IndexOf({Op::kLine, {80, 30, 80, 469}}));
+  EXPECT_EQ(trace.Of(Op::kSetColor).back(), (GraphCall{Op::kSetColor, {15}}));
   EXPECT_EQ(GetColor(), 15);
 }
 
@@ -115,7 +116,7 @@ TEST_F(PlotFrame, PixelsOfTheFrame) {
 
 TEST(GraphicsStartUp, WithoutADisplayWritesTheErrorLineAndEndsWithCodeOne) {
   VirtualDevice device(VirtualDevice::Options{.display = false});
-  TraceRecorder trace;
+  CallRecorder trace;
   BindDevice(&device);
   MouseStartUp();
   GraphStartUp();
@@ -130,7 +131,7 @@ TEST(GraphicsStartUp, WithoutADisplayWritesTheErrorLineAndEndsWithCodeOne) {
   BindDevice(nullptr);
   EXPECT_EQ(device.Output(), "Graphics error:Graphics hardware not detected\n");
   EXPECT_EQ(device.DriverCalls().size(), 1u);  // no second reset, no window
-  EXPECT_TRUE(trace.Starting("Line(").empty());
+  EXPECT_EQ(trace.Count(GraphOp::kLine), 0u);
 }
 
 }  // namespace

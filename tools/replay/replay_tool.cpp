@@ -13,6 +13,7 @@
 #include <ostream>
 
 #include "replay/png_file.h"
+#include "replay/report.h"
 #include "replay/script.h"
 #include "replay/session.h"
 
@@ -156,7 +157,7 @@ bool WriteOutputs(const Options& options, const SessionResult& session, std::ost
   if (!WriteText(dir / "report.txt", ReportText(session.report), err)) return false;
   if (options.trace) {
     std::string trace;
-    for (const std::string& call : session.trace) (trace += call) += '\n';
+    for (const GraphCall& call : session.trace) (trace += FormatCall(call)) += '\n';
     if (!WriteText(dir / "trace.txt", trace, err)) return false;
   }
   return true;
@@ -195,7 +196,7 @@ int RunReplayTool(const std::vector<std::string>& args, std::istream& in, std::o
   out << session.output;
   if (!WriteOutputs(*options, session, err)) return kExitBadInput;
   if (session.scriptRanOut) {
-    const bool onScreen = session.phase >= SessionPhase::kCircle;
+    const bool onScreen = session.phase >= ProgramPhase::kCircle;
     err << kToolName << ": " << name << " ran out " << (onScreen ? "on " : "during ")
         << PhaseName(session.phase)
         << (onScreen ? " (the program waits for Enter)" : " (a right click ends a set)") << "\n";

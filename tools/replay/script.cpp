@@ -2,9 +2,9 @@
 #include "replay/script.h"
 
 #include <algorithm>
-#include <array>
 #include <cstdio>
 #include <limits>
+#include <span>
 
 namespace twosets {
 namespace {
@@ -14,22 +14,6 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr size_t kMaxShownBytes = 32;
 // Far beyond every range, yet small enough that the digits that follow cannot overflow.
 constexpr int64_t kSaturatedMagnitude = 1'000'000'000'000'000;
-
-struct VerbForm {
-  std::string_view name;
-  ScriptVerb verb;
-  std::array<std::string_view, 3> args;
-  size_t argCount;
-};
-
-constexpr VerbForm kVerbs[] = {
-    {"click", ScriptVerb::kClick, {"X", "Y"}, 2}, {"hold", ScriptVerb::kHold, {"X", "Y", "MS"}, 3},
-    {"both", ScriptVerb::kBoth, {"X", "Y"}, 2},   {"rclick", ScriptVerb::kRightClick, {}, 0},
-    {"move", ScriptVerb::kMove, {"X", "Y"}, 2},   {"enter", ScriptVerb::kEnter, {}, 0},
-    {"backspace", ScriptVerb::kBackspace, {}, 0}, {"esc", ScriptVerb::kEscape, {}, 0},
-    {"break", ScriptVerb::kBreak, {}, 0},         {"close", ScriptVerb::kClose, {}, 0},
-    {"wait", ScriptVerb::kWait, {"MS"}, 1},
-};
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t'; }
 bool IsPrintable(unsigned char ch) { return ch >= 0x20 && ch < 0x7F; }
@@ -69,10 +53,26 @@ std::string ShownNumber(std::string_view number) {
   return std::string(number.substr(0, kMaxShownBytes)) + "...";
 }
 
-std::string Usage(const VerbForm& form) {
-  std::string usage(form.name);
-  for (size_t i = 0; i < form.argCount; ++i) (usage += ' ') += form.args[i];
+std::string Usage(const ScriptForm& form) {
+  std::string usage(form.word);
+  for (size_t i = 0; i < form.fieldCount; ++i) (usage += ' ') += FieldName(form.fields[i]);
   return usage;
+}
+
+void SetField(UserAction& action, ActionField field, int value) {
+  switch (field) {
+    case ActionField::kX:
+      action.x = value;
+      break;
+    case ActionField::kY:
+      action.y = value;
+      break;
+    case ActionField::kMs:
+      action.ms = value;
+      break;
+    case ActionField::kText:
+      break;
+  }
 }
 
 // Decimal digits with an optional sign; magnitudes saturate, so any length is safe to read.
@@ -117,7 +117,9 @@ class Parser {
     size_t end = start;
     while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
     // The text of a type action is taken as it stands, '#' and blanks included.
-    if (line.substr(start, end - start) == "type") return TypeLine(line, end);
+    if (line.substr(start, end - start) == ScriptFormOf(UserVerb::kType)->word) {
+      return TypeLine(line, end);
+    }
     const std::string_view content = line.substr(0, line.find('#'));
     for (size_t i = 0; i < content.size(); ++i) {
       const auto ch = static_cast<unsigned char>(content[i]);
@@ -164,27 +166,31 @@ class Parser {
                      " cannot be typed (TEXT takes printable ASCII only)");
       }
     }
-    Add({.verb = ScriptVerb::kType, .text = std::string(text)});
+    Add({.verb = UserVerb::kType, .text = std::string(text)});
   }
 
   void ActionLine(const std::vector<std::string_view>& words) {
-    const auto form = std::find_if(std::begin(kVerbs), std::end(kVerbs),
-                                   [&](const VerbForm& s) { return s.name == words[0]; });
-    if (form == std::end(kVerbs)) return Error("unknown action " + Shown(words[0]));
-    const std::string name(form->name);
+    const std::span<const ScriptForm> forms = ScriptForms();
+    // A type line never comes here: its text is read as it stands, before words are split.
+    const auto form = std::find_if(forms.begin(), forms.end(), [&](const ScriptForm& f) {
+      return f.word == words[0] && f.verb != UserVerb::kType;
+    });
+    if (form == forms.end()) return Error("unknown action " + Shown(words[0]));
+    const std::string name(form->word);
     const size_t given = words.size() - 1;
-    if (given < form->argCount) {
-      return Error(name + ": missing " + std::string(form->args[given]) +
+    if (given < form->fieldCount) {
+      return Error(name + ": missing " + std::string(FieldName(form->fields[given])) +
                    " (usage: " + Usage(*form) + ")");
     }
-    if (given > form->argCount) {
-      return Error(name + ": unexpected " + Shown(words[form->argCount + 1]) +
+    if (given > form->fieldCount) {
+      return Error(name + ": unexpected " + Shown(words[form->fieldCount + 1]) +
                    " (usage: " + Usage(*form) + ")");
     }
-    std::array<int, 3> values{};
-    for (size_t i = 0; i < form->argCount; ++i) {
-      const std::string argName(form->args[i]);
-      const bool isMs = argName == "MS";
+    UserAction action{.verb = form->verb};
+    for (size_t i = 0; i < form->fieldCount; ++i) {
+      const ActionField field = form->fields[i];
+      const std::string argName(FieldName(field));
+      const bool isMs = field == ActionField::kMs;
       const int64_t low = isMs ? 0 : kMinCoordinate;
       const int64_t high = isMs ? kMaxMs : kMaxCoordinate;
       int64_t value = 0;
@@ -195,21 +201,14 @@ class Parser {
         return Error(name + ": " + argName + " " + ShownNumber(words[i + 1]) + " is out of range " +
                      std::to_string(low) + ".." + std::to_string(high));
       }
-      values[i] = static_cast<int>(value);
+      SetField(action, field, static_cast<int>(value));
     }
-    ScriptAction action{.verb = form->verb};
-    if (form->argCount >= 2) {
-      action.x = values[0];
-      action.y = values[1];
-    }
-    if (form->verb == ScriptVerb::kHold) action.ms = values[2];
-    if (form->verb == ScriptVerb::kWait) action.ms = values[0];
     Add(std::move(action));
   }
 
-  void Add(ScriptAction action) {
-    action.line = number_;
+  void Add(UserAction action) {
     result_.actions.push_back(std::move(action));
+    result_.lines.push_back(number_);
   }
 
   std::string_view fileName_;

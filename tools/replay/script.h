@@ -1,4 +1,4 @@
-// The replay script: the actions it can hold and the parser that reads them from text.
+// The replay script: the parser that reads the user's actions from its text, and its limits.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -6,36 +6,13 @@
 #include <string_view>
 #include <vector>
 
+#include "devices/common/user_action.h"
+
 namespace twosets {
 
-enum class ScriptVerb : uint8_t {
-  kClick,       // click X Y
-  kHold,        // hold X Y MS
-  kBoth,        // both X Y
-  kRightClick,  // rclick
-  kMove,        // move X Y
-  kType,        // type TEXT
-  kEnter,       // enter
-  kBackspace,   // backspace
-  kEscape,      // esc
-  kBreak,       // break
-  kClose,       // close
-  kWait,        // wait MS
-};
-
-struct ScriptAction {
-  ScriptVerb verb = ScriptVerb::kEnter;
-  int x = 0;
-  int y = 0;
-  int ms = 0;
-  std::string text{};  // the characters of a type action
-  int line = 0;        // where the action stands in the script, from 1
-
-  friend bool operator==(const ScriptAction&, const ScriptAction&) = default;
-};
-
 struct ParsedScript {
-  std::vector<ScriptAction> actions;
+  std::vector<UserAction> actions;
+  std::vector<int> lines;  // where each action stands in the script, from 1
   // One "FILE:LINE: message" per bad line, in line order; empty when the script is clean.
   std::vector<std::string> errors;
 };

@@ -2,25 +2,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
-#include "replay/report.h"
-#include "replay/script.h"
+#include "devices/common/user_action.h"
+#include "graphics/graph_call.h"
+#include "progress/phase.h"
+#include "progress/report_rows.h"
 
 namespace twosets {
-
-// Where the program is, as its graphics calls tell.
-enum class SessionPhase : uint8_t {
-  kStartUp,
-  kFirstEntry,
-  kSecondEntry,
-  kCircle,
-  kNearest,
-  kFarthest,
-  kCentroids,
-  kClosed,
-};
 
 struct ScreenShot {
   std::string name;             // entry, circle, nearest, farthest, centroids
@@ -30,19 +19,16 @@ struct ScreenShot {
 struct SessionResult {
   int exitCode = 0;                             // the program's own, or kExitScriptRanOut
   bool scriptRanOut = false;                    // the program asked for input after the last action
-  SessionPhase phase = SessionPhase::kStartUp;  // where the program was at the end
+  ProgramPhase phase = ProgramPhase::kStartUp;  // where the program was at the end
   std::vector<ScreenShot> shots;                // in the order taken
   std::vector<ReportScreen> report;
-  std::vector<std::string> trace;  // every graphics call, when asked for
-  std::string output;              // the program's standard output
+  std::vector<GraphCall> trace;  // every graphics call, when asked for
+  std::string output;            // the program's standard output
 };
 
 inline constexpr int kExitScriptRanOut = 3;
 
 // Runs the program on a virtual device that carries out the actions in order.
-SessionResult RunSession(const std::vector<ScriptAction>& actions, bool keepTrace);
-
-// The phase as a message names it: "the circle screen", "the first set's entry".
-std::string_view PhaseName(SessionPhase phase);
+SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace);
 
 }  // namespace twosets

@@ -1,33 +1,20 @@
-// The report rows rebuilt from the texts of the analysis screens, and the trace lines they come
-// from.
-#include "replay/report.h"
+// The report rows rebuilt from the texts of the analysis screens.
+#include "progress/report_rows.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace twosets {
 namespace {
 
-TEST(ParseOutTextXY, ReadsPlaceAndUnquotedText) {
-  int x = 0;
-  int y = 0;
-  std::string text;
-  ASSERT_TRUE(ParseOutTextXY("OutTextXY(43, 45, \"-91\")", x, y, text));
-  EXPECT_EQ(x, 43);
-  EXPECT_EQ(y, 45);
-  EXPECT_EQ(text, "-91");
-  ASSERT_TRUE(ParseOutTextXY(R"(OutTextXY(-3, 0, "a\"b\\c"))", x, y, text));
-  EXPECT_EQ(x, -3);
-  EXPECT_EQ(text, "a\"b\\c");
-  for (const char* other : {"SetColor(5)", "OutTextXY(1, 2, \"x\")tail", "OutTextXY(1, 2, \"x",
-                            "OutTextXY(1,2,\"x\")", "OutTextXY(99999999999, 2, \"x\")"}) {
-    EXPECT_FALSE(ParseOutTextXY(other, x, y, text)) << other;
-  }
-}
+using Rows = std::vector<std::string>;
 
 // Texts as the screens write them: the points' numbers first (one standing where a row's items
 // go), then the rows; a second-set row with its "-" mark, one without, and one with no value.
-TEST(ReportBuilder, ReadsEachScreensRowsSetFirst) {
-  ReportBuilder report;
+TEST(ReportRows, ReadsEachScreensRowsSetFirst) {
+  ReportRows report;
   report.Text(5, 15, "D");  // before any screen: the entry's texts belong to no report
   report.BeginScreen("circle");
   report.Text(43, 30, "2");  // point 2's number, drawn where row 2's value will go
@@ -58,22 +45,19 @@ TEST(ReportBuilder, ReadsEachScreensRowsSetFirst) {
   report.Text(123, 30, "0");
   report.Text(200, 15, "x");  // in no row's column
   report.Text(43, 20, "x");   // between rows
-  EXPECT_EQ(ReportText(report.Screens()),
-            "circle\n"
-            "A 1 = 0\n"
-            "A 2 = -91\n"
-            "B 1 = 17\n"
-            "nearest\n"
-            "A 1 = 55\n"
-            "B 1 = -55\n"
-            "B 2 = 0\n"
-            "B 3 =\n");
+  const Rows nearest = {"A 1 = 55", "B 1 = -55", "B 2 = 0", "B 3 ="};
+  EXPECT_EQ(report.Screens(), (std::vector<ReportScreen>{
+                                  {"circle", {"A 1 = 0", "A 2 = -91", "B 1 = 17"}},
+                                  {"nearest", nearest},
+                              }));
+  EXPECT_EQ(report.CurrentRows(), nearest);
 }
 
-TEST(ReportBuilder, KeepsAScreenWithoutRows) {
-  ReportBuilder report;
+TEST(ReportRows, KeepsAScreenWithoutRows) {
+  ReportRows report;
   report.BeginScreen("farthest");
-  EXPECT_EQ(ReportText(report.Screens()), "farthest\n");
+  EXPECT_EQ(report.Screens(), (std::vector<ReportScreen>{{"farthest", {}}}));
+  EXPECT_EQ(report.CurrentRows(), Rows{});
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// What a user does, as one value: the vocabulary of replay scripts, fuzzed sessions and
+// end-to-end runs, and how a replay script writes each action.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace twosets {
+
+enum class UserVerb : uint8_t {
+  kClick,       // the left button pressed at (x, y), held a short while, released
+  kHold,        // the same, held ms
+  kBoth,        // left and right pressed together at (x, y), for a short while
+  kRightClick,  // the right button pressed and released where the pointer is
+  kRightHold,   // the same, held ms
+  kMove,        // the pointer to (x, y)
+  kType,        // the characters of text
+  kEnter,
+  kBackspace,
+  kEscape,
+  kBreak,     // Ctrl+Break
+  kClose,     // the window is closed
+  kWait,      // ms pass with no input
+  kFailRead,  // the display is lost: the keyboard cannot be read any more
+};
+
+struct UserAction {
+  UserVerb verb = UserVerb::kEnter;
+  int x = 0;
+  int y = 0;
+  int ms = 0;
+  std::string text{};
+
+  friend bool operator==(const UserAction&, const UserAction&) = default;
+};
+
+// The parts of an action that a script line gives, in their order on the line.
+enum class ActionField : uint8_t { kX, kY, kMs, kText };
+
+// How a replay script writes one verb: its word and its fields.
+struct ScriptForm {
+  std::string_view word;
+  UserVerb verb;
+  std::array<ActionField, 3> fields;
+  size_t fieldCount;
+};
+
+// Every verb a replay script can say, each once.
+std::span<const ScriptForm> ScriptForms();
+// The form of a verb, or nullptr when scripts cannot say it.
+const ScriptForm* ScriptFormOf(UserVerb verb);
+// The field as usage messages name it: "X", "Y", "MS", "TEXT".
+std::string_view FieldName(ActionField field);
+
+// The action as a replay-script line ("click 100 120", "type hello"), which reads back as the
+// same action. An action that a script cannot say is written as a comment line that tells it.
+std::string FormatAction(const UserAction& action);
+
+}  // namespace twosets
