@@ -1,0 +1,139 @@
+// The folder's system calls on Windows: exclusive creation, MoveFileExW over the old file, and a
+// named mutex per folder in place of a lock on the folder itself.
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <random>
+
+#include "files/folder.h"
+
+namespace twosets {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
+
+HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// A hidden name beside `name` that no other run picks.
+std::string TemporaryName(std::string_view name) {
+  static std::mt19937_64 random{std::random_device{}() ^ GetCurrentProcessId()};
+  return "." + std::string(name) + "." + std::to_string(random() % 1'000'000'000) + ".tmp";
+}
+
+}  // namespace
+
+Folder::~Folder() {
+  Unlock();
+  if (handle_ != -1) CloseHandle(Handle(handle_));
+}
+
+std::error_code Folder::Open(const std::string& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(path, error);
+  if (error) return error;
+  if (!fs::is_directory(absolute, error)) {
+    return error ? error : std::make_error_code(std::errc::not_a_directory);
+  }
+  path_ = absolute.string();
+  return {};
+}
+
+std::error_code Folder::CreateTemporary(std::string_view name, std::string& tempName,
+                                        NativeFile& file) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    tempName = TemporaryName(name);
+    const HANDLE handle = CreateFileW((fs::path(path_) / tempName).wstring().c_str(), GENERIC_WRITE,
+                                      0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (handle != INVALID_HANDLE_VALUE) {
+      file.handle = reinterpret_cast<intptr_t>(handle);
+      return {};
+    }
+    if (GetLastError() != ERROR_FILE_EXISTS) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+std::error_code Folder::Write(NativeFile file, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const DWORD chunk = static_cast<DWORD>(std::min<size_t>(bytes.size(), 1 << 30));
+    DWORD written = 0;
+    if (!WriteFile(Handle(file.handle), bytes.data(), chunk, &written, nullptr)) return LastError();
+    bytes.remove_prefix(written);
+  }
+  return {};
+}
+
+std::error_code Folder::FlushAndClose(NativeFile& file) {
+  std::error_code error;
+  if (!FlushFileBuffers(Handle(file.handle))) error = LastError();
+  if (!CloseHandle(Handle(file.handle)) && !error) error = LastError();
+  file.handle = -1;
+  return error;
+}
+
+void Folder::Close(NativeFile& file) {
+  if (file.IsOpen()) CloseHandle(Handle(file.handle));
+  file.handle = -1;
+}
+
+EntryKind Folder::Kind(const std::string& name) const {
+  const DWORD attributes = GetFileAttributesW((fs::path(path_) / name).wstring().c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
+  return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kOther;
+}
+
+std::error_code Folder::Replace(const std::string& from, const std::string& to) {
+  if (!MoveFileExW((fs::path(path_) / from).wstring().c_str(),
+                   (fs::path(path_) / to).wstring().c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    return LastError();
+  }
+  return {};
+}
+
+std::error_code Folder::Remove(const std::string& name) {
+  if (!DeleteFileW((fs::path(path_) / name).wstring().c_str())) return LastError();
+  return {};
+}
+
+std::error_code Folder::KeepAside(const std::string& name, std::string& keptName) {
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    keptName = TemporaryName(name);
+    if (CreateHardLinkW((fs::path(path_) / keptName).wstring().c_str(),
+                        (fs::path(path_) / name).wstring().c_str(), nullptr)) {
+      return {};
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
+  }
+  return std::make_error_code(std::errc::file_exists);
+}
+
+void Folder::Flush() {}
+
+std::error_code Folder::Lock() {
+  if (handle_ == -1) {
+    // One name per folder, whatever the case or spelling of its path.
+    std::wstring key = fs::weakly_canonical(path_).wstring();
+    CharLowerW(key.data());
+    const std::wstring mutexName =
+        L"Local\\twosets-folder-" + std::to_wstring(std::hash<std::wstring>{}(key));
+    const HANDLE mutex = CreateMutexW(nullptr, FALSE, mutexName.c_str());
+    if (mutex == nullptr) return LastError();
+    handle_ = reinterpret_cast<intptr_t>(mutex);
+  }
+  const DWORD waited = WaitForSingleObject(Handle(handle_), INFINITE);
+  if (waited != WAIT_OBJECT_0 && waited != WAIT_ABANDONED) return LastError();
+  locked_ = true;
+  return {};
+}
+
+void Folder::Unlock() {
+  if (locked_) ReleaseMutex(Handle(handle_));
+  locked_ = false;
+}
+
+}  // namespace twosets
