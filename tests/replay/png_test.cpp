@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include <unistd.h>
 
@@ -30,12 +29,9 @@ TEST(ScreenPng, IsIndexedInThePaletteAndReadsBackExactly) {
   std::vector<uint8_t> pixels(kScreenWidth * kScreenHeight);
   for (size_t i = 0; i < pixels.size(); ++i)
     pixels[i] = static_cast<uint8_t>((i * 7 + i / 640) % 16);
-  const std::string path = TempPath("round_trip.png");
+  std::string bytes;
   std::string error;
-  ASSERT_TRUE(WriteScreenPng(path, pixels, error)) << error;
-
-  std::ifstream file(path, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(file), {}};
+  ASSERT_TRUE(EncodeScreenPng(pixels, bytes, error)) << error;
   ASSERT_GT(bytes.size(), 33u);
   EXPECT_EQ(bytes.substr(12, 4), "IHDR");
   EXPECT_EQ(Word(bytes, 16), 640u);
@@ -48,9 +44,12 @@ TEST(ScreenPng, IsIndexedInThePaletteAndReadsBackExactly) {
     EXPECT_EQ(Word(bytes, plte + 3 + 3 * i) & 0xFFFFFF, kPalette[i]) << "entry " << i;
   }
 
+  const std::string path = TempPath("round_trip.png");
+  std::ofstream(path, std::ios::binary) << bytes;
   std::vector<uint8_t> back;
   ASSERT_TRUE(ReadScreenPng(path, back, error)) << error;
   EXPECT_EQ(back, pixels);
+  std::filesystem::remove(path);
 }
 
 TEST(ScreenPng, SaysWhichFileFailed) {
@@ -58,9 +57,6 @@ TEST(ScreenPng, SaysWhichFileFailed) {
   std::vector<uint8_t> pixels;
   const std::string missing = TempPath("no_such_dir/x.png");
   EXPECT_FALSE(ReadScreenPng(missing, pixels, error));
-  EXPECT_NE(error.find(missing), std::string::npos) << error;
-  pixels.assign(kScreenWidth * kScreenHeight, 0);
-  EXPECT_FALSE(WriteScreenPng(missing, pixels, error));
   EXPECT_NE(error.find(missing), std::string::npos) << error;
 }
 

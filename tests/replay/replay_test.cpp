@@ -1,8 +1,12 @@
 // The twosets-replay command end to end: sessions against their expected reports, screens and
-// trace, a script that runs out, every kind of bad input, and the built executable itself.
+// trace, a script that runs out, every kind of bad input, what stands in DIR, and the built
+// executable itself with its standard streams, its memory and runs side by side.
 #include "replay/replay_tool.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -10,10 +14,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/video_memory.h"
 #include "replay/png_file.h"
+#include "replay/script.h"
 
 namespace fs = std::filesystem;
 
@@ -345,6 +351,251 @@ TEST_F(ReplayTool, ExecutableReadsStandardInputAndEndsWithTheProgramsCode) {
   EXPECT_EQ(Shell("printf 'click 1 1\\nrclick\\n' | " + exe + " - --out '" + dir_.string() +
                   "' 2> /dev/null"),
             3);
+}
+
+// Every entry of a folder with what it is: a file's bytes, "<dir>", "<fifo>" or "-> target".
+std::map<std::string, std::string> Snapshot(const fs::path& dir) {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    const std::string name = entry.path().filename().string();
+    if (entry.is_symlink()) {
+      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
+    } else if (entry.is_directory()) {
+      entries[name] = "<dir>";
+    } else if (entry.is_fifo()) {
+      entries[name] = "<fifo>";
+    } else {
+      entries[name] = ReadFile(entry.path());
+    }
+  }
+  return entries;
+}
+
+// Names of outputs that point out of DIR, or would block whoever opens them, are replaced by the
+// run's files; nothing outside DIR is written.
+TEST_F(ReplayTool, WritesNothingOutsideDirAndNeverBlocks) {
+  const fs::path outside = dir_.string() + "_outside";
+  fs::create_directories(outside);
+  fs::create_directories(dir_);
+  WriteFile(outside / "victim.txt", "precious");
+  fs::create_symlink(outside / "victim.txt", dir_ / "report.txt");
+  fs::create_symlink(outside / "created.png", dir_ / "entry.png");
+  ASSERT_EQ(mkfifo((dir_ / "circle.png").c_str(), 0644), 0);
+  ASSERT_EQ(mkfifo((dir_ / "trace.txt").c_str(), 0644), 0);  // not produced: removed
+  const ToolRun run = ReplayData("basic");
+  EXPECT_EQ(run.code, 0) << run.err;
+  EXPECT_EQ(Files(), kAllScreens);
+  for (const std::string& name : kAllScreens) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / name))) << name;
+  }
+  ExpectSameText(dir_ / "report.txt", kData / "basic.report.txt");
+  EXPECT_EQ(Snapshot(outside), (std::map<std::string, std::string>{{"victim.txt", "precious"}}));
+  fs::remove_all(outside);
+}
+
+// A directory where an output goes fails the run before any earlier file is replaced or removed.
+TEST_F(ReplayTool, DirectoryInTheWayFailsTheRunAndChangesNothing) {
+  ASSERT_EQ(ReplayData("basic").code, 0);
+  fs::remove(dir_ / "report.txt");
+  fs::create_directories(dir_ / "report.txt");
+  const std::map<std::string, std::string> before = Snapshot(dir_);
+  const ToolRun run =
+      ReplayData("pairs", true);  // the trace and the PNGs move in before the report
+  EXPECT_EQ(run.code, 2);
+  EXPECT_EQ(run.err, "twosets-replay: cannot write " + (dir_ / "report.txt").string() +
+                         ": Is a directory\n");
+  EXPECT_EQ(Snapshot(dir_), before) << "no file replaced or removed, no temporary file left";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+constexpr bool kSanitized = __has_feature(address_sanitizer);
+#else
+constexpr bool kSanitized = false;
+#endif
+
+// How the executable's standard output is connected.
+enum class Output { kNull, kClosed, kClosedPipe, kFull };
+
+struct Launch {
+  std::vector<std::string> args;
+  std::string input;  // a file for standard input; empty: standard input is closed
+  Output output = Output::kNull;
+  rlim_t addressSpace = RLIM_INFINITY;
+};
+
+// Starts the built executable; its messages go to errFile.
+pid_t Start(const Launch& launch, const fs::path& errFile) {
+  int pipeEnds[2] = {-1, -1};
+  if (launch.output == Output::kClosedPipe) {
+    if (pipe(pipeEnds) != 0) return -1;
+    close(pipeEnds[0]);  // nobody will ever read
+  }
+  const pid_t pid = fork();
+  if (pid == 0) {
+    // Descriptors are opened before any is closed, so that none takes a closed one's number.
+    dup2(open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644), 2);
+    switch (launch.output) {
+      case Output::kNull:
+        dup2(open("/dev/null", O_WRONLY), 1);
+        break;
+      case Output::kClosed:
+        break;
+      case Output::kClosedPipe:
+        dup2(pipeEnds[1], 1);
+        break;
+      case Output::kFull:
+        dup2(open("/dev/full", O_WRONLY), 1);
+        break;
+    }
+    if (launch.input.empty()) {
+      close(0);
+    } else {
+      dup2(open(launch.input.c_str(), O_RDONLY), 0);
+    }
+    if (launch.output == Output::kClosed) close(1);
+    const rlimit limit{launch.addressSpace, launch.addressSpace};
+    setrlimit(RLIMIT_AS, &limit);
+    std::vector<char*> argv = {const_cast<char*>(TWOSETS_REPLAY_EXE)};
+    for (const std::string& arg : launch.args) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  if (pipeEnds[1] >= 0) close(pipeEnds[1]);
+  return pid;
+}
+
+int Finish(pid_t pid) {
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid) return -1;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+TEST_F(ReplayTool, StandardStreamsThatFailGiveCode2OrKeepTheProgramsCode) {
+  const std::string breakScript = (kData / "break.txt").string();
+  const std::string dir = dir_.string();
+  struct StreamCase {
+    std::string what;
+    Launch launch;
+    int code;
+    std::string err;
+  };
+  const StreamCase kCases[] = {
+      {"closed standard input",
+       {{"-", "--out", dir}, "", Output::kNull},
+       2,
+       "twosets-replay: <stdin>: cannot read (standard input is closed or failed)\n"},
+      {"the ^C of a break into a closed pipe",
+       {{"-", "--out", dir}, breakScript, Output::kClosedPipe},
+       255,
+       ""},
+      {"the ^C of a break into a full disk",
+       {{breakScript, "--out", dir}, breakScript, Output::kFull},
+       255,
+       ""},
+      {"the ^C of a break with standard output closed",
+       {{breakScript, "--out", dir}, breakScript, Output::kClosed},
+       255,
+       ""},
+      {"the ^C of a break with standard input and output closed",
+       {{breakScript, "--out", dir, "--trace"}, "", Output::kClosed},
+       255,
+       ""},
+      {"--help into a closed pipe",
+       {{"--help"}, breakScript, Output::kClosedPipe},
+       2,
+       "twosets-replay: cannot write the usage to standard output\n"},
+      {"--help with standard output closed",
+       {{"--help"}, breakScript, Output::kClosed},
+       2,
+       "twosets-replay: cannot write the usage to standard output\n"},
+      {"--help into a full disk",
+       {{"--help"}, breakScript, Output::kFull},
+       2,
+       "twosets-replay: cannot write the usage to standard output\n"},
+  };
+  const fs::path errFile = dir + "_err.txt";
+  for (const StreamCase& c : kCases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(dir_);
+    EXPECT_EQ(Finish(Start(c.launch, errFile)), c.code);
+    EXPECT_EQ(ReadFile(errFile), c.err);
+    if (c.code == 255) {
+      std::vector<std::string> files = Files();
+      std::erase(files, "trace.txt");
+      EXPECT_EQ(files, (std::vector<std::string>{"entry.png", "report.txt"}));
+      EXPECT_EQ(ReadFile(dir_ / "report.txt"), ReadFile(kData / "break.report.txt"));
+      // A descriptor left closed would be taken by an output file, which would get the "^C".
+      if (fs::exists(dir_ / "trace.txt")) {
+        EXPECT_EQ(ReadFile(dir_ / "trace.txt").find("^C"), std::string::npos);
+      }
+    } else {
+      EXPECT_FALSE(fs::exists(dir_));
+    }
+  }
+  fs::remove(errFile);
+}
+
+// A script of the largest size, all typed text, runs in little memory; far less memory than it
+// needs gives a message and code 2, not an abort.
+TEST_F(ReplayTool, LongestScriptRunsInLittleMemoryAndRunningOutIsAnError) {
+  if (kSanitized) GTEST_SKIP() << "the sanitizers reserve more address space than any limit here";
+  const fs::path script = dir_.string() + "_long.txt";
+  {
+    const std::string line = "type " + std::string(kMaxLineBytes - 6, 'x') + "\n";
+    std::ofstream file(script, std::ios::binary);
+    for (size_t size = 0; size + line.size() <= kMaxScriptBytes; size += line.size()) file << line;
+  }
+  const fs::path errFile = dir_.string() + "_err.txt";
+  const std::string dir = dir_.string();
+  // 16 MiB of script in 100 MB of address space, where the session once took 600 MB.
+  EXPECT_EQ(
+      Finish(Start({{script.string(), "--out", dir}, "", Output::kNull, 100u << 20}, errFile)), 3);
+  EXPECT_EQ(ReadFile(errFile), "twosets-replay: " + script.string() +
+                                   " ran out during the first set's entry (a right click ends a "
+                                   "set)\n");
+  EXPECT_EQ(Finish(Start({{script.string(), "--out", dir + "_2"}, "", Output::kNull, 20u << 20},
+                         errFile)),
+            2);
+  EXPECT_EQ(ReadFile(errFile), "twosets-replay: out of memory\n");
+  EXPECT_FALSE(fs::exists(dir + "_2"));
+  fs::remove(script);
+  fs::remove(errFile);
+}
+
+// Runs into one DIR at the same time: each file whole, and the set always one run's.
+TEST_F(ReplayTool, ConcurrentRunsLeaveOneRunsWholeSet) {
+  const std::string basic = (kData / "basic.txt").string();
+  const std::string close = (kData / "close.txt").string();
+  const std::string dir = dir_.string();
+  const std::vector<std::string> basicSet = {"centroids.png", "circle.png",  "entry.png",
+                                             "farthest.png",  "nearest.png", "report.txt",
+                                             "trace.txt"};
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    std::vector<pid_t> runs;
+    for (int i = 0; i < 2; ++i) {
+      runs.push_back(Start({{basic, "--out", dir, "--trace"}, "", Output::kNull},
+                           dir + "_err" + std::to_string(2 * i) + ".txt"));
+      runs.push_back(Start({{close, "--out", dir}, "", Output::kNull},
+                           dir + "_err" + std::to_string(2 * i + 1) + ".txt"));
+    }
+    EXPECT_EQ(Finish(runs[0]), 0);
+    EXPECT_EQ(Finish(runs[1]), 255);
+    EXPECT_EQ(Finish(runs[2]), 0);
+    EXPECT_EQ(Finish(runs[3]), 255);
+    const std::vector<std::string> files = Files();
+    if (files == basicSet) {
+      ExpectSameText(dir_ / "report.txt", kData / "basic.report.txt");
+      EXPECT_TRUE(ReadFile(dir_ / "trace.txt").ends_with("\nCloseGraph()\n")) << "whole";
+    } else {
+      EXPECT_EQ(files, std::vector<std::string>{"report.txt"});
+      EXPECT_EQ(ReadFile(dir_ / "report.txt"), "");
+    }
+  }
+  for (int i = 0; i < 4; ++i) fs::remove(dir + "_err" + std::to_string(i) + ".txt");
 }
 
 }  // namespace

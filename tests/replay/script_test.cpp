@@ -157,6 +157,34 @@ TEST(ParseScript, NamesFileLineAndFaultOfEveryBadLine) {
   }
 }
 
+// The longest line is read, one byte more is refused, and a CR LF end does not count.
+TEST(ParseScript, LineLimitHoldsAtItsEdge) {
+  const std::string typed(kMaxLineBytes - 5, 'x');  // "type " and the text fill the line
+  struct EdgeCase {
+    std::string text;
+    std::vector<std::string> errors;
+    size_t actions;
+  };
+  const EdgeCase kEdges[] = {
+      {"type " + typed + "\n", {}, 1},
+      {"type " + typed + "\r\n", {}, 1},
+      {"# " + std::string(kMaxLineBytes - 2, '#'), {}, 0},
+      {"type " + typed + "y\n", {"s:1: line is 4097 bytes long; at most 4096 are read"}, 0},
+      {"# " + std::string(kMaxLineBytes - 1, '#'),
+       {"s:1: line is 4097 bytes long; at most 4096 are read"},
+       0},
+  };
+  for (const EdgeCase& c : kEdges) {
+    SCOPED_TRACE(testing::Message() << c.text.size() << " bytes, from " << c.text.substr(0, 2));
+    const ParsedScript script = ParseScript(c.text, "s");
+    EXPECT_EQ(script.errors, c.errors);
+    ASSERT_EQ(script.actions.size(), c.actions);
+    if (c.actions == 1) {
+      EXPECT_EQ(script.actions[0].text, typed);
+    }
+  }
+}
+
 TEST(ParseScript, ReportsEveryBadLineUpToALimit) {
   const ParsedScript two = ParseScript("clik 1 2\nclick 1 2\nwait x\n", "a/b.txt");
   EXPECT_EQ(two.errors, (std::vector<std::string>{"a/b.txt:1: unknown action \"clik\"",

@@ -5,13 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <istream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <ostream>
 
+#include "files/output_set.h"
 #include "replay/png_file.h"
 #include "replay/report.h"
 #include "replay/script.h"
@@ -19,8 +19,6 @@
 
 namespace twosets {
 namespace {
-
-namespace fs = std::filesystem;
 
 constexpr const char* kToolName = "twosets-replay";
 constexpr const char* kUsage = "usage: twosets-replay SCRIPT --out DIR [--trace]";
@@ -93,7 +91,7 @@ bool ReadScript(const Options& options, std::istream& in, const std::string& nam
                 std::string& text, std::ostream& err) {
   if (options.script == "-") {
     if (!ReadAll(in, text)) {
-      err << kToolName << ": " << name << ": cannot read\n";
+      err << kToolName << ": " << name << ": cannot read (standard input is closed or failed)\n";
       return false;
     }
   } else {
@@ -121,80 +119,84 @@ bool ReadScript(const Options& options, std::istream& in, const std::string& nam
   return true;
 }
 
-bool WriteText(const fs::path& path, const std::string& text, std::ostream& err) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file << text;
-  file.close();
-  if (!file) {
-    err << kToolName << ": cannot write " << path.string() << "\n";
-    return false;
-  }
-  return true;
-}
-
-bool WriteOutputs(const Options& options, const SessionResult& session, std::ostream& err) {
-  const fs::path dir(options.outDir);
+// The names of kOutputNames that this run does not write.
+std::vector<std::string> Unproduced(const Options& options, const SessionResult& session) {
   std::vector<std::string> produced = {"report.txt"};
   if (options.trace) produced.push_back("trace.txt");
   for (const ScreenShot& shot : session.shots) produced.push_back(shot.name + ".png");
+  std::vector<std::string> unproduced;
   for (const char* name : kOutputNames) {
-    if (std::find(produced.begin(), produced.end(), name) != produced.end()) continue;
-    std::error_code error;
-    fs::remove(dir / name, error);
-    if (error) {
-      err << kToolName << ": cannot remove " << (dir / name).string() << ": " << error.message()
-          << "\n";
-      return false;
+    if (std::find(produced.begin(), produced.end(), name) == produced.end()) {
+      unproduced.emplace_back(name);
     }
   }
-  for (const ScreenShot& shot : session.shots) {
-    std::string error;
-    if (!WriteScreenPng((dir / (shot.name + ".png")).string(), shot.pixels, error)) {
-      err << kToolName << ": cannot write " << error << "\n";
-      return false;
-    }
-  }
-  if (!WriteText(dir / "report.txt", ReportText(session.report), err)) return false;
-  if (options.trace) {
-    std::string trace;
-    for (const GraphCall& call : session.trace) (trace += FormatCall(call)) += '\n';
-    if (!WriteText(dir / "trace.txt", trace, err)) return false;
-  }
-  return true;
+  return unproduced;
 }
 
-}  // namespace
-
-int RunReplayTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+// The screens and the report join the trace, which the session has written meanwhile.
+bool WriteOutputs(const Options& options, const SessionResult& session, OutputSet& outputs,
                   std::ostream& err) {
+  for (const ScreenShot& shot : session.shots) {
+    std::string bytes;
+    std::string error;
+    if (!EncodeScreenPng(shot.pixels, bytes, error)) {
+      err << kToolName << ": cannot encode " << shot.name << ".png: " << error << "\n";
+      return false;
+    }
+    if (!outputs.Add(shot.name + ".png", bytes)) break;
+  }
+  if (outputs.Add("report.txt", ReportText(session.report)) &&
+      outputs.Commit(Unproduced(options, session))) {
+    return true;
+  }
+  err << kToolName << ": " << outputs.Error() << "\n";
+  return false;
+}
+
+int Run(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+        std::ostream& err) {
   const std::optional<Options> options = ParseOptions(args, err);
   if (!options) return kExitBadInput;
   if (options->help) {
-    out << kUsage << "\n\n" << ScriptSyntax();
+    out << kUsage << "\n\n" << ScriptSyntax() << std::flush;
+    if (!out) {
+      err << kToolName << ": cannot write the usage to standard output\n";
+      return kExitBadInput;
+    }
     return 0;
   }
   const std::string name = options->script == "-" ? kStandardInputName : options->script;
   std::string text;
   if (!ReadScript(*options, in, name, text, err)) return kExitBadInput;
-  const ParsedScript script = ParseScript(text, name);
-  if (!script.errors.empty()) {
-    for (const std::string& error : script.errors) err << error << "\n";
+  // A first reading only checks, so that nothing is written for a bad script; the session reads
+  // the script again as it goes, and no list of its actions is ever held.
+  ScriptReader check(text, name);
+  for (UserAction action; check.Next(action);) {
+  }
+  if (const std::vector<std::string> errors = check.Errors(); !errors.empty()) {
+    for (const std::string& error : errors) err << error << "\n";
     return kExitBadInput;
   }
 
-  std::error_code error;
-  fs::create_directories(options->outDir, error);
-  if (!error && !fs::is_directory(options->outDir, error))
-    error = std::make_error_code(std::errc::not_a_directory);
-  if (error) {
-    err << kToolName << ": cannot use " << options->outDir
-        << " as the output directory: " << error.message() << "\n";
+  OutputSet outputs(options->outDir);
+  if (!outputs.Open()) {
+    err << kToolName << ": " << outputs.Error() << "\n";
     return kExitBadInput;
   }
-
-  const SessionResult session = RunSession(script.actions, options->trace);
-  out << session.output;
-  if (!WriteOutputs(*options, session, err)) return kExitBadInput;
+  // The trace goes straight to its file: it may be far longer than the script.
+  TraceSink trace;
+  if (options->trace && outputs.Start("trace.txt")) {
+    trace = [&outputs](const GraphCall& call) {
+      outputs.Write(FormatCall(call)) && outputs.Write("\n");
+    };
+  }
+  ScriptReader reader(text, name);
+  const SessionResult session =
+      RunSession([&reader](UserAction& action) { return reader.Next(action); }, trace);
+  // A reader that has gone away (a closed pipe) changes nothing: the exit code stays the
+  // program's.
+  out << session.output << std::flush;
+  if (!WriteOutputs(*options, session, outputs, err)) return kExitBadInput;
   if (session.scriptRanOut) {
     const bool onScreen = session.phase >= ProgramPhase::kCircle;
     err << kToolName << ": " << name << " ran out " << (onScreen ? "on " : "during ")
@@ -202,6 +204,19 @@ int RunReplayTool(const std::vector<std::string>& args, std::istream& in, std::o
         << (onScreen ? " (the program waits for Enter)" : " (a right click ends a set)") << "\n";
   }
   return session.exitCode;
+}
+
+}  // namespace
+
+int RunReplayTool(const std::vector<std::string>& args, std::istream& in, std::ostream& out,
+                  std::ostream& err) {
+  try {
+    return Run(args, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // The outputs' temporary files are gone by now; the message needs no memory of its own.
+    err << kToolName << ": out of memory\n";
+    return kExitBadInput;
+  }
 }
 
 }  // namespace twosets

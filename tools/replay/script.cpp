@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <memory>
 #include <span>
 
 namespace twosets {
@@ -102,12 +103,33 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
   return words;
 }
 
-class Parser {
+}  // namespace
+
+// Reads line by line, keeping the messages of bad lines.
+class ScriptReader::Parser {
  public:
   explicit Parser(std::string_view fileName) : fileName_(fileName) {}
 
-  void Line(std::string_view line, int number) {
+  // Reads one line; true when it holds an action, which then stands in action.
+  bool Line(std::string_view line, int number, UserAction& action) {
     number_ = number;
+    action_ = &action;
+    produced_ = false;
+    ReadLine(line);
+    return produced_;
+  }
+
+  std::vector<std::string> Errors() const {
+    std::vector<std::string> errors = errors_;
+    if (leftOut_ > 0) {
+      errors.push_back(std::string(fileName_) + ": " + std::to_string(leftOut_) + " more bad line" +
+                       (leftOut_ == 1 ? "" : "s") + " not shown");
+    }
+    return errors;
+  }
+
+ private:
+  void ReadLine(std::string_view line) {
     if (line.size() > kMaxLineBytes) {
       return Error("line is " + std::to_string(line.size()) + " bytes long; at most " +
                    std::to_string(kMaxLineBytes) + " are read");
@@ -135,19 +157,9 @@ class Parser {
     if (!words.empty()) ActionLine(words);
   }
 
-  ParsedScript Finish() {
-    if (leftOut_ > 0) {
-      result_.errors.push_back(std::string(fileName_) + ": " + std::to_string(leftOut_) +
-                               " more bad line" + (leftOut_ == 1 ? "" : "s") + " not shown");
-    }
-    return std::move(result_);
-  }
-
- private:
   void Error(const std::string& message) {
-    if (result_.errors.size() < kMaxErrors) {
-      result_.errors.push_back(std::string(fileName_) + ":" + std::to_string(number_) + ": " +
-                               message);
+    if (errors_.size() < kMaxErrors) {
+      errors_.push_back(std::string(fileName_) + ":" + std::to_string(number_) + ": " + message);
     } else {
       ++leftOut_;
     }
@@ -207,32 +219,49 @@ class Parser {
   }
 
   void Add(UserAction action) {
-    result_.actions.push_back(std::move(action));
-    result_.lines.push_back(number_);
+    *action_ = std::move(action);
+    produced_ = true;
   }
 
   std::string_view fileName_;
   int number_ = 0;
   size_t leftOut_ = 0;
-  ParsedScript result_;
+  std::vector<std::string> errors_;
+  UserAction* action_ = nullptr;
+  bool produced_ = false;
 };
 
-}  // namespace
+ScriptReader::ScriptReader(std::string_view text, std::string_view fileName)
+    : text_(text), parser_(std::make_unique<Parser>(fileName)) {
+  if (text_.starts_with(kByteOrderMark)) text_.remove_prefix(kByteOrderMark.size());
+}
 
-ParsedScript ParseScript(std::string_view text, std::string_view fileName) {
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
-  Parser parser(fileName);
-  int number = 0;
-  while (!text.empty()) {
-    const size_t newline = text.find('\n');
-    std::string_view line = text.substr(0, newline);
-    text.remove_prefix(newline == std::string_view::npos ? text.size() : newline + 1);
+ScriptReader::~ScriptReader() = default;
+
+bool ScriptReader::Next(UserAction& action) {
+  while (!text_.empty()) {
+    const size_t newline = text_.find('\n');
+    std::string_view line = text_.substr(0, newline);
+    text_.remove_prefix(newline == std::string_view::npos ? text_.size() : newline + 1);
     if (line.ends_with('\r')) line.remove_suffix(1);
     // Line numbers stay exact for any file size the reader lets through.
-    if (number < std::numeric_limits<int>::max()) ++number;
-    parser.Line(line, number);
+    if (number_ < std::numeric_limits<int>::max()) ++number_;
+    if (parser_->Line(line, number_, action)) return true;
   }
-  return parser.Finish();
+  return false;
+}
+
+std::vector<std::string> ScriptReader::Errors() const { return parser_->Errors(); }
+
+ParsedScript ParseScript(std::string_view text, std::string_view fileName) {
+  ParsedScript script;
+  ScriptReader reader(text, fileName);
+  for (UserAction action; reader.Next(action);) {
+    script.actions.push_back(std::move(action));
+    script.lines.push_back(reader.Line());
+  }
+  script.errors = reader.Errors();
+  return script;
 }
 
 std::string_view ScriptSyntax() {

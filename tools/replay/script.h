@@ -2,6 +2,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,27 @@ inline constexpr int kMaxMs = 3'600'000;
 inline constexpr size_t kMaxLineBytes = 4096;
 // The parser stops collecting errors after this many and says that more were left out.
 inline constexpr size_t kMaxErrors = 20;
+
+// Reads a script's actions one at a time, in order, so that a long script is never held twice.
+class ScriptReader {
+ public:
+  // fileName only names the script in error messages; text must outlive the reader.
+  ScriptReader(std::string_view text, std::string_view fileName);
+  ~ScriptReader();
+  // The next action of the script; false at its end. Bad lines on the way go to Errors().
+  bool Next(UserAction& action);
+  // Where the action last read stands in the script, from 1.
+  int Line() const { return number_; }
+  // One "FILE:LINE: message" per bad line read so far, in line order, at most kMaxErrors of them
+  // and then a count of the rest.
+  std::vector<std::string> Errors() const;
+
+ private:
+  class Parser;
+  std::string_view text_;
+  int number_ = 0;
+  std::unique_ptr<Parser> parser_;
+};
 
 // Reads a whole script; fileName only names the script in error messages.
 ParsedScript ParseScript(std::string_view text, std::string_view fileName);

@@ -13,8 +13,8 @@ namespace {
 
 class Recorder final : public GraphObserver {
  public:
-  Recorder(SessionResult& result, const VideoMemory& video, bool keepTrace)
-      : result_(result), keepTrace_(keepTrace) {
+  Recorder(SessionResult& result, const VideoMemory& video, const TraceSink& trace)
+      : result_(result), trace_(trace) {
     // The circle screen's clear is reported before it clears: the screen still shows the entry.
     progress_.onPhase = [this, &video](ProgramPhase phase) {
       if (phase == ProgramPhase::kCircle) Shoot("entry", video);
@@ -22,7 +22,7 @@ class Recorder final : public GraphObserver {
   }
 
   void Called(const GraphCall& call) override {
-    if (keepTrace_) result_.trace.push_back(call);
+    if (trace_) trace_(call);
     progress_.Called(call);
   }
 
@@ -46,7 +46,7 @@ class Recorder final : public GraphObserver {
   }
 
   SessionResult& result_;
-  bool keepTrace_;
+  const TraceSink& trace_;
   ProgressTracker progress_;
   ProgramPhase shotOf_ = ProgramPhase::kStartUp;
 };
@@ -62,11 +62,18 @@ class ObserverBinding {
 
 }  // namespace
 
-SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace) {
+SessionResult RunSession(const ActionSource& next, const TraceSink& trace) {
   SessionResult result;
-  VirtualDevice device;
-  for (const UserAction& action : actions) Perform(device, action);
-  Recorder recorder(result, device.Screen(), keepTrace);
+  // Only the actions at hand are held, and no record of the driver's calls: a session's memory
+  // stays small however long the script.
+  VirtualDevice device({.keepDriverCalls = false});
+  device.onActionsEnd = [&next](VirtualDevice& d) {
+    UserAction action;
+    if (!next(action)) return false;
+    Perform(d, action);
+    return true;
+  };
+  Recorder recorder(result, device.Screen(), trace);
   device.onEnterKey = [&recorder](const VideoMemory& video) { recorder.ScreenWaits(video); };
   {
     ObserverBinding binding(&recorder);
@@ -80,6 +87,21 @@ SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace)
   }
   recorder.Finish();
   result.output = device.Output();
+  return result;
+}
+
+SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace) {
+  size_t at = 0;
+  std::vector<GraphCall> trace;
+  const TraceSink sink = [&trace](const GraphCall& call) { trace.push_back(call); };
+  SessionResult result = RunSession(
+      [&](UserAction& action) {
+        if (at == actions.size()) return false;
+        action = actions[at++];
+        return true;
+      },
+      keepTrace ? sink : TraceSink{});
+  result.trace = std::move(trace);
   return result;
 }
 

@@ -1,6 +1,7 @@
 // One replayed session: a script's actions on the virtual device, and what the program left.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,13 +23,22 @@ struct SessionResult {
   ProgramPhase phase = ProgramPhase::kStartUp;  // where the program was at the end
   std::vector<ScreenShot> shots;                // in the order taken
   std::vector<ReportScreen> report;
-  std::vector<GraphCall> trace;  // every graphics call, when asked for
+  std::vector<GraphCall> trace;  // every graphics call, when a list's run keeps them
   std::string output;            // the program's standard output
 };
 
 inline constexpr int kExitScriptRanOut = 3;
 
-// Runs the program on a virtual device that carries out the actions in order.
+// Hands a session its actions one at a time; false once there are none left.
+using ActionSource = std::function<bool(UserAction& action)>;
+// Receives every graphics call of the program as it is made.
+using TraceSink = std::function<void(const GraphCall& call)>;
+
+// Runs the program on a virtual device that carries out the actions in order, taking each from
+// next only when the program is about to need it; trace, when given, receives the calls.
+SessionResult RunSession(const ActionSource& next, const TraceSink& trace);
+
+// The same over a list of actions; keepTrace fills the result's trace.
 SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace);
 
 }  // namespace twosets

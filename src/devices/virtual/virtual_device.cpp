@@ -50,7 +50,11 @@ VirtualDevice& VirtualDevice::Close() { return Add({.kind = ActionKind::kClose})
 VirtualDevice& VirtualDevice::Wait(int ms) { return Add({.kind = ActionKind::kWait, .ms = ms}); }
 
 void VirtualDevice::BeginNextAction() {
-  if (nextAction_ == actions_.size()) throw ScriptExhausted{};
+  if (nextAction_ == actions_.size()) {
+    actions_.clear();
+    nextAction_ = 0;
+    if (!onActionsEnd || !onActionsEnd(*this) || actions_.empty()) throw ScriptExhausted{};
+  }
   const Action& action = actions_[nextAction_++];
   switch (action.kind) {
     case ActionKind::kButtons: {
@@ -121,7 +125,7 @@ bool VirtualDevice::OpenScreen() {
 void VirtualDevice::CloseScreen() { screenOpen_ = false; }
 
 void VirtualDevice::CallMouseDriver(MouseRegisters& regs) {
-  driverCalls_.push_back(regs);
+  if (options_.keepDriverCalls) driverCalls_.push_back(regs);
   if (!options_.mouseDriver) return;
   if (regs.AX == 0 && resets_++ == 0 && !options_.firstResetAnswers) return;
   if (regs.AX == 3) AdvanceForQuery();

@@ -21,6 +21,7 @@ class VirtualDevice : public Device {
     bool mouseDriver = true;        // false: no mouse driver answers
     bool display = true;            // false: the graphics screen cannot be started
     bool firstResetAnswers = true;  // false: the driver answers only from its second reset on
+    bool keepDriverCalls = true;    // false: DriverCalls() stays empty, for sessions of any length
   };
 
   VirtualDevice() : VirtualDevice(Options{}) {}
@@ -53,6 +54,9 @@ class VirtualDevice : public Device {
   const VideoMemory& Screen() const { return video_; }
   // Called with the screen whenever the program receives an Enter key.
   std::function<void(const VideoMemory&)> onEnterKey;
+  // Called when the program asks for input after the last action, which are all forgotten by
+  // then: it may add more and returns whether it did. So a long script is handed over in pieces.
+  std::function<bool(VirtualDevice&)> onActionsEnd;
 
   bool OpenScreen() override;
   void CloseScreen() override;
