@@ -65,7 +65,12 @@ bool OutputSet::FinishCurrent() {
 }
 
 bool OutputSet::Start(const std::string& name) {
-  if (!error_.empty() || !opened_ || !FinishCurrent()) return false;
+  if (!error_.empty() || !opened_ || committed_ || !FinishCurrent()) return false;
+  // A name is one entry of the folder, never a way out of it.
+  if (name.empty() || name == "." || name == ".." ||
+      name.find_first_of("/\\") != std::string::npos) {
+    return Fail("write", name, std::make_error_code(std::errc::invalid_argument));
+  }
   Pending file{name, {}};
   const std::error_code error = folder_.CreateTemporary(name, file.tempName, current_);
   if (error) return Fail("write", name, error);
@@ -93,7 +98,7 @@ std::error_code OutputSet::ReplaceFile(const std::string& from, const std::strin
 }
 
 bool OutputSet::Commit(const std::vector<std::string>& unproduced) {
-  if (!error_.empty() || !opened_ || !FinishCurrent()) return false;
+  if (!error_.empty() || !opened_ || committed_ || !FinishCurrent()) return false;
   if (const std::error_code error = folder_.Lock()) return Fail("lock", "", error);
   // What a folder in the way would stop is checked before anything moves.
   for (const Pending& file : files_) {

@@ -21,7 +21,8 @@ class OutputSet {
 
   // Each returns false once anything has failed; Error() then names the file and the reason.
   bool Open();
-  // Begins the next file of the set; the bytes follow through Write.
+  // Begins the next file of the set, named by one entry of the folder (no '/' or '\\'); the
+  // bytes follow through Write.
   bool Start(const std::string& name);
   bool Write(std::string_view bytes);
   bool Add(const std::string& name, std::string_view bytes) { return Start(name) && Write(bytes); }

@@ -168,6 +168,18 @@ TEST_F(OutputSetTest, AFailureLeavesTheFolderAsItWasAndSaysWhy) {
   }
 }
 
+TEST_F(OutputSetTest, RefusesANameThatLeavesTheFolder) {
+  for (const std::string name : {"../escape.txt", "sub/x.txt", ".."}) {
+    SCOPED_TRACE(name);
+    OutputSet set(dir_.string());
+    ASSERT_TRUE(set.Open());
+    EXPECT_FALSE(set.Add(name, "x"));
+    EXPECT_EQ(set.Error(), "cannot write " + (dir_ / name).string() + ": Invalid argument");
+  }
+  EXPECT_TRUE(Snapshot().empty());
+  EXPECT_FALSE(fs::exists(root_ / "escape.txt"));
+}
+
 TEST_F(OutputSetTest, RefusesAFolderThatCannotBeMadeOrIsAFile) {
   WriteFile(root_ / "file", "x");
   for (const fs::path& dir : {root_ / "file", root_ / "file" / "below"}) {
