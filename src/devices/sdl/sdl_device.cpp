@@ -14,6 +14,7 @@
 
 #include "devices/common/pointer_image.h"
 #include "devices/sdl/display_loss.h"
+#include "devices/sdl/window_icon.h"
 #include "platform/program_exit.h"
 
 namespace twosets {
@@ -154,6 +155,7 @@ bool SdlDevice::OpenScreen() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
   }
+  SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (std::strcmp(driver, "x11") == 0) WatchWindow(window_);
   video_.pixels.fill(0);

@@ -1,0 +1,70 @@
+// The usage words of TwoSets, kept once for the desktop program and the page.
+#include "app/usage.h"
+
+#include <algorithm>
+
+#include "app/version.h"
+
+namespace twosets {
+namespace {
+
+constexpr size_t kLineWidth = 79;
+
+constexpr InputHelp kKeysAndMouse[] = {
+    {"left button", "adds a point where the pointer is (held down: a point about every 300 ms)"},
+    {"right button", "ends the current set (both buttons together: ends it too, without a point)"},
+    {"Enter", "leaves the current analysis screen"},
+    {"other keys",
+     "echoed at the top left of the screen; Backspace erases a character, Esc the line"},
+    {"Ctrl+C, Ctrl+Break", "ends the program at its next key read, with exit code 255"},
+    {"Alt+Enter, F11", "toggles full screen (never reaches the program)"},
+    {"closing the window", "ends the program at once, with exit code 255"},
+};
+
+}  // namespace
+
+std::span<const InputHelp> KeysAndMouse() { return kKeysAndMouse; }
+
+std::string ProgramHelp() {
+  std::string text =
+      "usage: twosets [--help | --version]\n"
+      "\n"
+      "An interactive plane-geometry exercise on two point sets. Click a first set\n"
+      "(white) and a second set (magenta) on the plot frame; four analysis screens\n"
+      "follow: a circle around the first set, then the nearest pair, the farthest pair\n"
+      "and the centroids, each with the line that separates the two sets.\n"
+      "\n"
+      "Keys and mouse:\n";
+  size_t width = 0;
+  for (const InputHelp& help : kKeysAndMouse) width = std::max(width, help.input.size());
+  // Each effect is wrapped at word ends so that the table fits a terminal's 80 columns.
+  const size_t indent = 2 + width + 2;
+  for (const InputHelp& help : kKeysAndMouse) {
+    std::string line = std::string(2, ' ').append(help.input);
+    std::string_view rest = help.effect;
+    while (!rest.empty()) {
+      line.append(indent - line.size(), ' ');
+      size_t take = rest.size();
+      if (indent + take > kLineWidth) take = rest.rfind(' ', kLineWidth - indent);
+      line.append(rest.substr(0, take));
+      text.append(line).append("\n");
+      line.clear();
+      rest.remove_prefix(std::min(rest.size(), take + 1));
+    }
+  }
+  text +=
+      "\n"
+      "Options:\n"
+      "  --help     shows this text and exits\n"
+      "  --version  shows the version and exits\n"
+      "\n"
+      "Exit codes: 0 after the last screen; 1 when graphics cannot start; 255 after\n"
+      "Ctrl+C or a closed window; a run-time error's number otherwise.\n";
+  return text;
+}
+
+std::string VersionLine(std::string_view programName) {
+  return std::string(programName).append(" ").append(kVersion);
+}
+
+}  // namespace twosets
