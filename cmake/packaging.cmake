@@ -17,17 +17,16 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
   OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-# The extended description: each line after the synopsis starts with a space, as Debian asks.
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
- TwoSets brings back an interactive plane-geometry exercise from the DOS era
- as a native program. On a 640 x 480 plot frame in 16 colours you click a
- first point set (white) and a second one (magenta); four analysis screens
- follow: a circle around the first set, then the nearest pair, the farthest
- pair and the two centroids, each with its separating line and every point's
- distance to it.
- .
- The package also holds twosets-replay, which runs the same program on a
- script of clicks and keys and writes its screens as PNG files and its
- report as text.")
+# The extended description; CPack indents its lines and marks the empty one as Debian asks.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "TwoSets brings back an interactive plane-geometry exercise from the DOS era
+as a native program. On a 640 x 480 plot frame in 16 colours you click a
+first point set (white) and a second one (magenta); four analysis screens
+follow: a circle around the first set, then the nearest pair, the farthest
+pair and the two centroids, each with its separating line and every point's
+distance to it.
+
+The package also holds twosets-replay, which runs the same program on a
+script of clicks and keys and writes its screens as PNG files and its
+report as text.")
 
 include(CPack)

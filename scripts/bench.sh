@@ -38,8 +38,7 @@ measure() {
 "$root/scripts/install-deps.sh" bench
 
 echo "== Building (release) in $build"
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTWOSETS_TESTS=OFF \
-  -DTWOSETS_BENCHMARKS=ON >/dev/null
+cmake -S "$root" --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" \
   --target twosets twosets-core-bench twosets-xbench twosets-bare-window >/dev/null
 

@@ -43,9 +43,7 @@ command -v clang++ >/dev/null || { echo "fuzz.sh: clang++ is needed (libFuzzer)"
 declare -A max_len=([fuzz_actions]=4096 [fuzz_script]=8192)
 declare -A corpus_name=([fuzz_actions]=actions [fuzz_script]=script)
 
-cmake -S "$root" -B "$build" -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWOSETS_FUZZ=ON -DTWOSETS_SANITIZE=ON -DTWOSETS_TESTS=OFF \
-  -DTWOSETS_WERROR=ON >/dev/null
+cmake -S "$root" --preset fuzz -B "$build" >/dev/null
 cmake --build "$build" -j"$jobs" --target "${targets[@]}" fuzz_seeds
 
 if ((seeds_only)); then

@@ -1,40 +1,146 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building, running and testing TwoSets need, if any is missing.
-# Usage: scripts/install-deps.sh [run|test|bench|web]   (default: test)
+# Checks that the commands and libraries for building, running, testing or packaging TwoSets are
+# there. What is missing is installed with apt-get where there is one (Debian, Ubuntu; sudo when
+# not root); elsewhere it is listed with its package names for apt, dnf, pacman and Homebrew,
+# and the script fails. When everything is there it changes nothing, on any system.
+# Usage: scripts/install-deps.sh [run|test|bench|web|package]   (default: test)
 set -euo pipefail
 
 purpose="${1:-test}"
-packages=(cmake g++ make pkg-config libsdl2-dev libsdl2-gfx-dev libpng-dev)
+
+# One requirement a line: how to find it, then its package for apt, dnf, pacman and Homebrew
+# ("-": that system has it anyway or has no such package).
+#   cmd:NAME  a command on the PATH   pc:MODULE  a library known to pkg-config
+#   gfxfont   SDL2_gfx's font header  fuzzer     clang's libFuzzer runtime
+# Building and running twosets and twosets-replay.
+run=(
+  "cmd:cmake          cmake            cmake              cmake        cmake"
+  "cmd:c++            g++              gcc-c++            gcc          -"
+  "cmd:make           make             make               make         make"
+  "cmd:pkg-config     pkg-config       pkgconf-pkg-config pkgconf      pkg-config"
+  "cmd:rsvg-convert   librsvg2-bin     librsvg2-tools     librsvg      librsvg"
+  "pc:sdl2            libsdl2-dev      SDL2-devel         sdl2         sdl2"
+  "gfxfont            libsdl2-gfx-dev  SDL2_gfx-devel     sdl2_gfx     sdl2_gfx"
+  "pc:libpng          libpng-dev       libpng-devel       libpng       libpng"
+)
+if [[ "$(uname -s)" == Linux ]]; then
+  run+=("pc:x11           libx11-dev       libX11-devel       libx11       -")
+fi
+# The unit, whole-program, end-to-end, sanitizer and fuzz tests, the format check, the page's.
+tests=(
+  "pc:gtest           libgtest-dev     gtest-devel        gtest        googletest"
+  "pc:gmock           libgmock-dev     gmock-devel        gtest        googletest"
+  "cmd:clang++        clang            clang              clang        llvm"
+  "fuzzer             libclang-rt-dev  compiler-rt        compiler-rt  llvm"
+  "cmd:clang-format   clang-format     clang-tools-extra  clang        clang-format"
+  "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
+  "pc:xtst            libxtst-dev      libXtst-devel      libxtst      -"
+  "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
+)
+web=(
+  "cmd:em++           emscripten       emscripten         emscripten   emscripten"
+  "cmd:python3        python3          python3            python       python"
+)
+# Node.js and npm may come from the system or from elsewhere; only a missing command asks.
+node=(
+  "cmd:node           nodejs           nodejs             nodejs       node"
+  "cmd:npm            npm              npm                npm          node"
+)
+browser=("cmd:chromium       chromium         chromium           chromium     chromium")
+# scripts/package.sh deb and its test; test.sh leaves the .deb out where there is no dpkg.
+package=(
+  "cmd:dpkg-deb       dpkg             -                  -            -"
+  "cmd:dpkg-shlibdeps dpkg-dev         -                  -            -"
+  "cmd:strip          binutils         binutils           binutils     -"
+  "cmd:lintian        lintian          -                  -            -"
+  "cmd:desktop-file-validate desktop-file-utils desktop-file-utils desktop-file-utils desktop-file-utils"
+  "cmd:appstream-util appstream-util   libappstream-glib  appstream-glib -"
+  "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
+  "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
+)
+
 case "$purpose" in
-  run) ;;
-  test | bench)
-    packages+=(libgtest-dev libgmock-dev googletest clang libclang-rt-14-dev xvfb xdotool
-      imagemagick x11-utils libx11-dev libxtst-dev clang-format emscripten chromium)
-    [[ "$purpose" == bench ]] && packages+=(libbenchmark-dev)
+  run) wanted=("${run[@]}") ;;
+  test)
+    wanted=("${run[@]}" "${tests[@]}" "${web[@]}" "${node[@]}" "${browser[@]}")
+    if command -v dpkg >/dev/null; then wanted+=("${package[@]}"); fi
     ;;
-  web) packages+=(emscripten python3) ;;
-  *) echo "usage: $0 [run|test|bench|web]" >&2; exit 2 ;;
+  bench) wanted=("${run[@]}" "${tests[@]}" "${web[@]}" "${node[@]}" "${browser[@]}"
+    "pc:benchmark       libbenchmark-dev google-benchmark-devel benchmark google-benchmark") ;;
+  web) wanted=("${run[@]}" "${web[@]}" "${node[@]}") ;;
+  package) wanted=("${run[@]}" "${package[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|web|package]" >&2; exit 2 ;;
 esac
 
-# Node.js and npm may come from Debian or from elsewhere; only a missing command asks for them.
-if [[ "$purpose" != run ]] && ! command -v npm >/dev/null; then
-  packages+=(nodejs npm)
-fi
+# Whether clang can link a libFuzzer program: its runtime sits in clang's resource folder.
+have_fuzzer() {
+  local dir
+  command -v clang >/dev/null || return 1
+  dir="$(clang -print-resource-dir 2>/dev/null)" || return 1
+  compgen -G "$dir/lib/*/libclang_rt.fuzzer*.a" >/dev/null ||
+    compgen -G "$dir/lib/*/*/libclang_rt.fuzzer*.a" >/dev/null
+}
+
+# The 8 x 8 font's header, where the build looks for it (src/platform/CMakeLists.txt).
+have_font_header() {
+  local dir
+  if command -v pkg-config >/dev/null && pkg-config --exists SDL2_gfx; then
+    for dir in $(pkg-config --cflags-only-I SDL2_gfx | sed 's/-I//g'); do
+      [[ -f "$dir/SDL2_gfxPrimitives_font.h" ]] && return 0
+    done
+  fi
+  for dir in /usr/include/SDL2 /usr/local/include/SDL2 /opt/homebrew/include/SDL2; do
+    [[ -f "$dir/SDL2_gfxPrimitives_font.h" ]] && return 0
+  done
+  return 1
+}
+
+present() {
+  case "$1" in
+    cmd:*) command -v "${1#cmd:}" >/dev/null ;;
+    pc:*) command -v pkg-config >/dev/null && pkg-config --exists "${1#pc:}" ;;
+    fuzzer) have_fuzzer ;;
+    gfxfont) have_font_header ;;
+  esac
+}
 
 missing=()
-for p in "${packages[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$p")
-  fi
+declare -A seen=()
+for line in "${wanted[@]}"; do
+  read -r check apt dnf pacman brew <<<"$line"
+  [[ -n "${seen[$check]:-}" ]] && continue
+  seen[$check]=1
+  present "$check" || missing+=("$check $apt $dnf $pacman $brew")
 done
-if ((${#missing[@]} == 0)); then
+((${#missing[@]} == 0)) && exit 0
+
+if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
+  packages=()
+  for line in "${missing[@]}"; do
+    read -r _ apt _ <<<"$line"
+    [[ "$apt" != - && " ${packages[*]} " != *" $apt "* ]] && packages+=("$apt")
+  done
+  sudo=()
+  [[ "$(id -u)" != 0 ]] && sudo=(sudo)
+  echo "Installing: ${packages[*]}"
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
+    "${packages[@]}"
   exit 0
 fi
 
-sudo=()
-if [[ "$(id -u)" != 0 ]]; then
-  sudo=(sudo)
-fi
-echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+{
+  echo "install-deps.sh: missing for '$purpose' (no apt-get here to install them):"
+  printf '  %-26s %-20s %-22s %-20s %s\n' "needed" "apt" "dnf" "pacman" "Homebrew"
+  for line in "${missing[@]}"; do
+    read -r check apt dnf pacman brew <<<"$line"
+    case "$check" in
+      fuzzer) check="clang's libFuzzer" ;;
+      gfxfont) check="SDL2_gfx's font header" ;;
+      *) check="${check#*:}" ;;
+    esac
+    printf '  %-26s %-20s %-22s %-20s %s\n' "$check" "$apt" "$dnf" "$pacman" "$brew"
+  done
+  echo "Install them with your system's package manager, then run this again."
+} >&2
+exit 1

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds TwoSets in release mode and starts it.
+# Checks for what building needs (installing it on Debian and Ubuntu), builds TwoSets in release
+# mode (the CMake preset "release", in build-release/) and starts it; arguments go to twosets.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" run
-cmake -S "$root" -B "$root/build-release" -DCMAKE_BUILD_TYPE=Release -DTWOSETS_TESTS=OFF >/dev/null
-cmake --build "$root/build-release" -j"$(nproc)" --target twosets
-exec "$root/build-release/src/devices/sdl/twosets"
+cmake -S "$root" --preset release >/dev/null
+cmake --build "$root/build-release" -j"$(nproc 2>/dev/null || sysctl -n hw.ncpu)" --target twosets
+exec "$root/build-release/src/devices/sdl/twosets" "$@"

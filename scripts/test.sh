@@ -14,13 +14,12 @@ mapfile -t sources < <(cd "$root" && git ls-files '*.h' '*.cpp' 2>/dev/null || f
 (cd "$root" && clang-format --dry-run -Werror "${sources[@]}")
 
 step "build and test"
-cmake -S "$root" -B "$root/build" -DTWOSETS_WERROR=ON -DTWOSETS_E2E=ON >/dev/null
+cmake -S "$root" --preset dev >/dev/null
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
 
 step "sanitizer build and test (ASan, UBSan)"
-cmake -S "$root" -B "$root/build-asan" -DCMAKE_BUILD_TYPE=Debug -DTWOSETS_SANITIZE=ON \
-  -DTWOSETS_WERROR=ON -DTWOSETS_E2E=ON >/dev/null
+cmake -S "$root" --preset asan >/dev/null
 cmake --build "$root/build-asan" -j"$jobs"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
