@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the unit and whole-program tests,
-# the end-to-end tests in a private X server, the same again under AddressSanitizer and
-# UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, and the format check.
+# the end-to-end tests in a private X server, the Debian package's test, the same again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, and the
+# format check.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -17,6 +18,13 @@ step "build and test"
 cmake -S "$root" --preset dev >/dev/null
 cmake --build "$root/build" -j"$jobs"
 ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+
+step "Debian package (tests/package/test.sh)"
+if command -v dpkg-deb >/dev/null; then
+  "$root/tests/package/test.sh"
+else
+  echo "skipped: no dpkg here to build a .deb"
+fi
 
 step "sanitizer build and test (ASan, UBSan)"
 cmake -S "$root" --preset asan >/dev/null

@@ -1,0 +1,83 @@
+// The command line of twosets: what answers and ends, what is ignored with one warning, the help.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/usage.h"
+#include "app/version.h"
+
+namespace twosets {
+namespace {
+
+struct OptionsCase {
+  const char* name;
+  std::vector<std::string> args;
+  bool run;
+  const char* outStart;  // what standard output begins with ("" : nothing written)
+  const char* err;       // standard error, whole
+};
+
+const OptionsCase kOptions[] = {
+    {"bare", {}, true, "", ""},
+    {"help", {"--help"}, false, "usage: twosets", ""},
+    {"short help", {"-h"}, false, "usage: twosets", ""},
+    {"version", {"--version"}, false, "twosets ", ""},
+    {"the first answer wins", {"--version", "--help"}, false, "twosets ", ""},
+    {"help after an ignored argument", {"x", "--help"}, false, "usage: twosets", ""},
+    {"one ignored",
+     {"--fast"},
+     true,
+     "",
+     "twosets: ignoring argument \"--fast\" (twosets --help lists the options)\n"},
+    {"several ignored, one line",
+     {"a", "b c", ""},
+     true,
+     "",
+     "twosets: ignoring arguments \"a\" \"b c\" \"\" (twosets --help lists the options)\n"},
+};
+
+TEST(ReadProgramOptions, AnswersOrIgnores) {
+  for (const OptionsCase& c : kOptions) {
+    SCOPED_TRACE(c.name);
+    std::ostringstream out, err;
+    const ProgramOptions options = ReadProgramOptions(c.args, out, err);
+    EXPECT_EQ(options.run, c.run);
+    EXPECT_EQ(options.exitCode, 0);
+    if (*c.outStart == '\0') {
+      EXPECT_EQ(out.str(), "");
+    } else {
+      EXPECT_TRUE(out.str().starts_with(c.outStart)) << out.str();
+    }
+    EXPECT_EQ(err.str(), c.err);
+  }
+}
+
+TEST(ReadProgramOptions, VersionIsTheProjects) {
+  std::ostringstream out, err;
+  ReadProgramOptions({"--version"}, out, err);
+  EXPECT_EQ(out.str(), "twosets " + std::string(kVersion) + "\n");
+}
+
+// The help fits a terminal, and its wrapping loses no word of any input's effect.
+TEST(ProgramHelp, ListsEveryInputWithinEightyColumns) {
+  const std::string help = ProgramHelp();
+  std::istringstream lines(help);
+  std::string line;
+  while (std::getline(lines, line)) EXPECT_LE(line.size(), 79u) << line;
+  // The words of the whole text, one blank between each, as a reader takes them in.
+  std::istringstream words(help);
+  std::string word, joined;
+  while (words >> word) joined.append(" ").append(word);
+  for (const InputHelp& input : KeysAndMouse()) {
+    EXPECT_NE(joined.find(" " + std::string(input.input) + " " + std::string(input.effect)),
+              std::string::npos)
+        << input.input;
+  }
+}
+
+}  // namespace
+}  // namespace twosets

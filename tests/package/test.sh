@@ -1,0 +1,118 @@
+#!/usr/bin/env bash
+# The Debian package's test: builds it (scripts/package.sh deb), checks its file list against
+# contents.txt, runs lintian, desktop-file-validate and appstream-util on it, then extracts it and
+# runs what it holds: both programs' --version and --help, twosets-replay on a test script, and
+# twosets in a private Xvfb for its window class and icon.
+# Usage: tests/package/test.sh   (TWOSETS_PACKAGE_BUILD=DIR: the package's build folder)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+here="$root/tests/package"
+work="$(mktemp -d)"
+xvfb_pid=""
+program_pid=""
+cleanup() {
+  [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
+  [[ -n "$xvfb_pid" ]] && kill "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+failures=0
+check() {  # check DESCRIPTION COMMAND...: runs the command, says PASS or FAIL
+  if "${@:2}"; then echo "PASS $1"; else echo "FAIL $1"; failures=$((failures + 1)); fi
+}
+
+if ! "$root/scripts/package.sh" deb >"$work/package.log" 2>&1; then
+  cat "$work/package.log"
+  echo "FAIL scripts/package.sh deb"
+  exit 1
+fi
+deb="$root/$(tail -n 1 "$work/package.log")"
+version="$(dpkg-deb -f "$deb" Version)"
+echo "package: $deb (version $version)"
+dpkg-deb -x "$deb" "$work/root"
+tree="$work/root"
+
+same_contents() {
+  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/contents.txt"
+  diff -u "$here/contents.txt" "$work/contents.txt"
+}
+check "the files are those of contents.txt" same_contents
+lintian_clean() {
+  lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges'
+  return "${PIPESTATUS[0]}"
+}
+check "lintian finds no error or warning" lintian_clean
+check "the desktop entry is valid" \
+  desktop-file-validate "$tree/usr/share/applications/io.github.twosets.TwoSets.desktop"
+metainfo_valid() {
+  appstream-util validate-relax --nonet \
+    "$tree/usr/share/metainfo/io.github.twosets.TwoSets.metainfo.xml" >"$work/appstream.log" ||
+    { cat "$work/appstream.log"; return 1; }
+}
+check "the metainfo is valid" metainfo_valid
+
+# The version stands once in the build; the history files must have caught up with it.
+versions_agree() {
+  [[ "$("$tree/usr/bin/twosets" --version)" == "twosets $version" ]] &&
+    [[ "$("$tree/usr/bin/twosets-replay" --version)" == "twosets-replay $version" ]] &&
+    zcat "$tree/usr/share/doc/twosets/changelog.gz" | head -n 1 | grep -qF "twosets ($version)" &&
+    grep -m 1 '<release ' "$tree/usr/share/metainfo/io.github.twosets.TwoSets.metainfo.xml" |
+    grep -qF "version=\"$version\""
+}
+check "--version, the changelog and the metainfo's release say $version" versions_agree
+helps() {
+  env -u DISPLAY "$tree/usr/bin/twosets" --help | grep -q '^usage: twosets' &&
+    env -u DISPLAY "$tree/usr/bin/twosets" --help | grep -q 'Enter' &&
+    "$tree/usr/bin/twosets-replay" --help | grep -q '^usage: twosets-replay'
+}
+check "--help of both programs" helps
+warns_once() {
+  local err
+  err="$(env -u DISPLAY -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 "$tree/usr/bin/twosets" --bogus 2>&1 >/dev/null)" || true
+  [[ "$(grep -c 'twosets: ignoring argument "--bogus"' <<<"$err")" == 1 ]]
+}
+check "an unknown argument gives one warning line" warns_once
+replays() {
+  "$tree/usr/bin/twosets-replay" "$root/tests/replay/data/basic.txt" --out "$work/out" &&
+    diff -u "$root/tests/replay/data/basic.report.txt" "$work/out/report.txt"
+}
+check "the packaged twosets-replay replays basic.txt" replays
+
+# The packaged twosets in a private X server: its class is the desktop entry's StartupWMClass,
+# and it has an icon. Every wait has a deadline.
+window_has_icon() {
+  local display="" window="" deadline
+  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  deadline=$((SECONDS + 10))
+  while [[ -z "$display" ]] && ((SECONDS < deadline)); do
+    display="$(cat "$work/display")"
+    sleep 0.05
+  done
+  [[ -n "$display" ]] || { echo "Xvfb gave no display" >&2; return 1; }
+  DISPLAY=":$display" "$tree/usr/bin/twosets" >/dev/null 2>&1 &
+  program_pid=$!
+  while [[ -z "$window" ]] && ((SECONDS < deadline)); do
+    window="$(DISPLAY=":$display" xwininfo -root -tree 2>/dev/null |
+      awk '/"TwoSets"/ { print $1; exit }')"
+    sleep 0.05
+  done
+  [[ -n "$window" ]] || { echo "no TwoSets window within 10 s" >&2; return 1; }
+  local class wanted
+  class="$(DISPLAY=":$display" xprop -id "$window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')"
+  wanted="$(sed -n 's/^StartupWMClass=//p' \
+    "$tree/usr/share/applications/io.github.twosets.TwoSets.desktop")"
+  [[ "$class" == "$wanted" ]] || { echo "WM_CLASS \"$class\", desktop entry \"$wanted\"" >&2; return 1; }
+  DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)'
+}
+check "the packaged twosets opens a window of the entry's class, with its icon" window_has_icon
+kill "$program_pid" "$xvfb_pid" 2>/dev/null || true
+wait "$program_pid" "$xvfb_pid" 2>/dev/null || true
+program_pid=""
+xvfb_pid=""
+
+if ((failures)); then
+  echo "package test: $failures failed"
+  exit 1
+fi
+echo "package test: all passed"
