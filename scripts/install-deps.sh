@@ -104,12 +104,13 @@ present() {
   esac
 }
 
+# Plain lists only, so that macOS's bash 3.2 runs this too.
 missing=()
-declare -A seen=()
+seen=" "
 for line in "${wanted[@]}"; do
   read -r check apt dnf pacman brew <<<"$line"
-  [[ -n "${seen[$check]:-}" ]] && continue
-  seen[$check]=1
+  [[ "$seen" == *" $check "* ]] && continue
+  seen+="$check "
   present "$check" || missing+=("$check $apt $dnf $pacman $brew")
 done
 ((${#missing[@]} == 0)) && exit 0
