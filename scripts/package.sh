@@ -2,8 +2,8 @@
 # Builds a package of TwoSets into dist/.
 # Usage: scripts/package.sh [deb|windows]   (default: deb)
 #   deb      dist/twosets_<version>_<arch>.deb: a Release build (the CMake preset "package", in
-#            build-package/, or TWOSETS_PACKAGE_BUILD=DIR) with Debian's hardening flags,
-#            stripped, made by CPack, its dependencies found by dpkg-shlibdeps
+#            build-package/, or TWOSETS_PACKAGE_BUILD=DIR) with Debian's build flags (-O2,
+#            hardening), stripped, made by CPack, its dependencies found by dpkg-shlibdeps
 #   windows  the cross-built Windows zip (scripts/windows/package.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -13,13 +13,15 @@ usage() { sed -n '2,7s/^# \{0,1\}//p' "$0"; }
 package_deb() {
   local build="${TWOSETS_PACKAGE_BUILD:-$root/build-package}"
   "$root/scripts/install-deps.sh" package
-  # The flags Debian builds its own packages with (fortified, stack-protected, full RELRO).
+  # The flags Debian builds its own packages with (-O2, fortified, stack-protected, full RELRO):
+  # they take the place of the Release build's own optimisation flags.
   local cflags ldflags
   cflags="$(cd "$root" && DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CXXFLAGS)"
   cflags+=" $(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get CPPFLAGS)"
   ldflags="$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
   cmake -S "$root" --preset package -B "$build" -DCMAKE_C_FLAGS="$cflags" \
-    -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
+    -DCMAKE_CXX_FLAGS="$cflags" -DCMAKE_C_FLAGS_RELEASE=-DNDEBUG \
+    -DCMAKE_CXX_FLAGS_RELEASE=-DNDEBUG -DCMAKE_EXE_LINKER_FLAGS="$ldflags" >/dev/null
   cmake --build "$build" -j"$(nproc)"
   rm -rf "$build/packages"
   (cd "$build" && cpack -G DEB >/dev/null)
