@@ -8,7 +8,12 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "x_harness.h"
+#include "harness/child.h"
+#include "harness/image_diff.h"
+#include "harness/png_file.h"
+#include "harness/window_manager.h"
+#include "harness/x_client.h"
+#include "harness/x_server.h"
 
 namespace twosets::e2e {
 namespace {
