@@ -9,7 +9,7 @@ case "$purpose" in
   run) ;;
   test | bench)
     packages+=(libgtest-dev libgmock-dev googletest clang libclang-rt-14-dev xvfb xdotool
-      imagemagick x11-utils libx11-dev libxtst-dev clang-format emscripten chromium)
+      imagemagick x11-utils libx11-dev libxtst-dev openbox clang-format emscripten chromium)
     [[ "$purpose" == bench ]] && packages+=(libbenchmark-dev)
     ;;
   web) packages+=(emscripten python3) ;;

@@ -37,10 +37,13 @@ Openbox::Openbox(const std::string& displayName, Ms timeout) : home_(MakePrivate
   try {
     child_ = std::make_unique<Child>(options);
     XClient client(displayName, deadline.Left());
+    // This openbox, not another one on the display: it gives its process id on the root.
+    const auto pid = static_cast<uint32_t>(child_->Pid());
     bool ready = false;
     WaitUntil(
         [&] {
-          ready = client.WindowManagerName() == "Openbox";
+          ready = client.NumberProperty(client.Root(), "_OPENBOX_PID") == pid &&
+                  client.WindowManagerName() == "Openbox";
           return ready || !child_->Running();
         },
         deadline.Left(), Ms(5));

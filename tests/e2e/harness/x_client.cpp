@@ -55,12 +55,13 @@ std::string TextProperty(Display* display, Window window, Atom property) {
   return std::string(value.bytes.begin(), value.bytes.end());
 }
 
-std::optional<Window> WindowProperty(Display* display, Window window, Atom property) {
+// A property of one 32-bit item (a window, a number); nullopt when it is missing or another kind.
+std::optional<unsigned long> OneItem(Display* display, Window window, Atom property) {
   const PropertyValue value = ReadProperty(display, window, property);
   if (value.format != 32 || value.count != 1) return std::nullopt;
-  unsigned long id = 0;
-  std::memcpy(&id, value.bytes.data(), sizeof id);
-  return static_cast<Window>(id);
+  unsigned long item = 0;
+  std::memcpy(&item, value.bytes.data(), sizeof item);
+  return item;
 }
 
 std::vector<Window> Children(Display* display, Window window) {
@@ -180,12 +181,20 @@ std::optional<WindowId> XClient::Parent(WindowId window) {
   return parent;
 }
 
+std::optional<uint32_t> XClient::NumberProperty(WindowId window, const std::string& name) {
+  Display* const d = Live();
+  const std::optional<unsigned long> number =
+      OneItem(d, window, XInternAtom(d, name.c_str(), False));
+  if (!number) return std::nullopt;
+  return static_cast<uint32_t>(*number);
+}
+
 std::optional<std::string> XClient::WindowManagerName() {
   Display* const d = Live();
   const Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
-  const std::optional<Window> w = WindowProperty(d, DefaultRootWindow(d), check);
+  const std::optional<Window> w = OneItem(d, DefaultRootWindow(d), check);
   // EWMH: the check window names itself too, or it is a stale one left by a manager that ended.
-  if (!w || WindowProperty(d, *w, check) != w) return std::nullopt;
+  if (!w || OneItem(d, *w, check) != w) return std::nullopt;
   return TextProperty(d, *w, XInternAtom(d, "_NET_WM_NAME", False));
 }
 

@@ -51,6 +51,9 @@ class XClient {
   std::optional<WindowGeometry> Geometry(WindowId window);
   // The window that holds window: the root, or a reparenting window manager's frame.
   std::optional<WindowId> Parent(WindowId window);
+  // A window's property of one 32-bit number (CARDINAL: a process id, a desktop); nullopt when
+  // it is missing or of another kind.
+  std::optional<uint32_t> NumberProperty(WindowId window, const std::string& name);
   // The name the running window manager gives itself (EWMH's _NET_SUPPORTING_WM_CHECK window),
   // nullopt while none has announced itself.
   std::optional<std::string> WindowManagerName();
