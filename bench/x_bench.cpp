@@ -1,21 +1,37 @@
 // twosets-xbench: the real twosets in a private Xvfb, driven by XTest, timed from outside: launch
 // to first frame, CPU while it waits for a click and for Enter, peak memory, press to disc.
 #include <X11/keysym.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "x_probe.h"
+#include "devices/common/layout.h"
+#include "harness/child.h"
+#include "harness/process_usage.h"
+#include "harness/window_watch.h"
+#include "harness/x_client.h"
+#include "harness/x_server.h"
 
 namespace twosets::bench {
 namespace {
+
+using e2e::Child;
+using e2e::ChildOptions;
+using e2e::Clock;
+using e2e::Ms;
+using e2e::Us;
+using e2e::WindowId;
+using e2e::WindowWatch;
+using e2e::XClient;
+using e2e::XServer;
 
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kGrey = 0x555555;
@@ -47,6 +63,13 @@ struct RunFigures {
   std::vector<double> pressAfterMoveMs;  // pressed 3 ms after the moved pointer was shown
 };
 
+// A pixel of the program's 640 x 480 screen.
+struct ScreenPixel {
+  int x;
+  int y;
+  uint32_t rgb;  // 0xRRGGBB
+};
+
 // The plot frame: both axes white, grid lines grey.
 const std::vector<ScreenPixel> kPlotFrame = {
     {300, 29, kWhite}, {29, 300, kWhite}, {80, 200, kGrey}, {200, 130, kGrey}};
@@ -56,14 +79,27 @@ std::vector<ScreenPixel> PointerAt(int x, int y) {
   return {{x + 4, y + 8, kWhite}, {x + 2, y + 5, kWhite}};
 }
 
+// Milliseconds from a to b, as a fraction.
+double MsBetween(Clock::time_point a, Clock::time_point b) {
+  return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+Us UsOf(double ms) {
+  return std::chrono::duration_cast<Us>(std::chrono::duration<double, std::milli>(ms));
+}
+
+void SleepMs(double ms) { e2e::SleepFor(UsOf(ms)); }
+
 // Polls until ready() holds; false after timeoutMs.
-bool WaitFor(const std::function<bool()>& ready, double timeoutMs, double stepMs) {
-  const auto start = Clock::now();
-  for (;;) {
-    if (ready()) return true;
-    if (MsBetween(start, Clock::now()) > timeoutMs) return false;
-    SleepMs(stepMs);
-  }
+bool WaitFor(const std::function<bool()>& ready, int timeoutMs, double stepMs) {
+  return e2e::WaitUntil(ready, Ms(timeoutMs), UsOf(stepMs));
+}
+
+// The processor time a process has used so far, in nanoseconds (0 once it has gone).
+int64_t CpuNs(pid_t pid) { return e2e::ProcessCpuTime(pid).value_or(Ms(0)).count(); }
+
+double PeakMib(pid_t pid) {
+  return static_cast<double>(e2e::PeakResidentKib(pid).value_or(-1)) / 1024.0;
 }
 
 // CPU used over some seconds by the program and by the X server, each as % of one core.
@@ -72,32 +108,100 @@ struct CpuShare {
   double server;
 };
 CpuShare MeasureIdle(pid_t program, pid_t server, double seconds) {
-  const int64_t p0 = CpuTimeNs(program);
-  const int64_t s0 = CpuTimeNs(server);
+  const int64_t p0 = CpuNs(program);
+  const int64_t s0 = CpuNs(server);
   const auto t0 = Clock::now();
   SleepMs(seconds * 1000);
-  const int64_t p1 = CpuTimeNs(program);
-  const int64_t s1 = CpuTimeNs(server);
+  const int64_t p1 = CpuNs(program);
+  const int64_t s1 = CpuNs(server);
   const double wallNs = MsBetween(t0, Clock::now()) * 1e6;
   return {100.0 * static_cast<double>(p1 - p0) / wallNs,
           100.0 * static_cast<double>(s1 - s0) / wallNs};
 }
 
+// What the window shows, read back from outside: the program's window as its process maps it,
+// the screen's place in it by the device's own layout, its pixels and the pointer moved to them.
+class WindowProbe {
+ public:
+  WindowProbe(XClient& client, WindowWatch& watch) : client_(client), watch_(watch) {}
+
+  // Takes the window events that have arrived for process pid.
+  void Track(pid_t pid) {
+    const WindowId window = watch_.Update(pid);
+    if (window != window_) {
+      window_ = window;
+      layout_.reset();
+    }
+  }
+  bool HasWindow() const { return window_ != 0; }
+  void Forget() {
+    watch_.Forget();
+    window_ = 0;
+    layout_.reset();
+  }
+
+  // Whether the window shows every one of the screen pixels (at the window's scale).
+  bool Shows(const std::vector<ScreenPixel>& pixels) {
+    if (window_ == 0 || !Layout()) return false;
+    for (const ScreenPixel& p : pixels) {
+      const auto rgb = client_.PixelAt(window_, WindowX(p.x), WindowY(p.y));
+      if (!rgb || *rgb != p.rgb) return false;
+    }
+    return true;
+  }
+
+  // The whole window as shown; nullopt when it cannot be read.
+  std::optional<e2e::RgbImage> Picture() {
+    if (window_ == 0) return std::nullopt;
+    return client_.Capture(window_);
+  }
+
+  // The pointer to the middle of a screen pixel.
+  void MovePointerTo(int x, int y) {
+    if (window_ == 0 || !Layout()) return;
+    client_.MovePointer(window_, WindowX(x), WindowY(y));
+  }
+
+ private:
+  // The screen's place in the window, found once a window.
+  const PictureLayout* Layout() {
+    if (!layout_) {
+      const std::optional<e2e::WindowGeometry> g = client_.Geometry(window_);
+      if (!g) return nullptr;
+      layout_ = ChooseLayout(g->width, g->height, false);
+    }
+    return &*layout_;
+  }
+  // The middle of screen pixel x (or y) in the window.
+  int WindowX(int x) const {
+    return layout_->offsetX + (2 * x + 1) * layout_->width / (2 * kScreenWidth);
+  }
+  int WindowY(int y) const {
+    return layout_->offsetY + (2 * y + 1) * layout_->height / (2 * kScreenHeight);
+  }
+
+  XClient& client_;
+  WindowWatch& watch_;
+  WindowId window_ = 0;
+  std::optional<PictureLayout> layout_;
+};
+
 class Run {
  public:
-  Run(XProbe& probe, const Xvfb& server, const Options& options, const std::string& log)
-      : probe_(probe), server_(server), options_(options), log_(log) {}
+  Run(XClient& client, WindowProbe& probe, XServer& server, const Options& options)
+      : client_(client), probe_(probe), server_(server), options_(options) {}
 
   RunFigures Measure() {
     RunFigures f;
     probe_.Forget();
     // The middle of the desktop: inside the window once it opens.
-    probe_.WarpRoot(options_.screenWidth / 2, options_.screenHeight / 2);
-    std::vector<std::string> env = options_.env;
-    env.push_back("DISPLAY=" + server_.DisplayName());
-    std::vector<std::string> argv = {options_.program};
-    argv.insert(argv.end(), options_.args.begin(), options_.args.end());
-    program_.emplace(argv, env, log_);
+    client_.MovePointer(client_.Root(), options_.screenWidth / 2, options_.screenHeight / 2);
+    ChildOptions child;
+    child.argv = {options_.program};
+    child.argv.insert(child.argv.end(), options_.args.begin(), options_.args.end());
+    child.setEnv = options_.env;
+    child.setEnv.push_back("DISPLAY=" + server_.DisplayName());
+    program_ = std::make_unique<Child>(child);
     const pid_t pid = program_->Pid();
 
     bool mapped = false;
@@ -124,7 +228,8 @@ class Run {
     }
     Check();
     if (options_.launchOnly) {
-      f.peakMib = static_cast<double>(PeakResidentKib(pid)) / 1024.0;
+      f.peakMib = PeakMib(pid);
+      program_->Stop(Ms(1000));
       program_.reset();
       return f;
     }
@@ -133,7 +238,7 @@ class Run {
     // the frame limit may hold the disc back.
     EnterSet(1, kWhite, 30, f.pressAtRestMs);
     EnterSet(4, kMagenta, 3, f.pressAfterMoveMs);
-    uint64_t screen = ScreenAfter(600, "the circle screen");
+    e2e::RgbImage screen = ScreenAfter(600, "the circle screen");
 
     if (options_.idleSeconds > 0) {
       SleepMs(300);
@@ -146,9 +251,9 @@ class Run {
       screen = NextScreen(screen, name, true);
     }
     Check();
-    f.peakMib = static_cast<double>(PeakResidentKib(pid)) / 1024.0;
+    f.peakMib = PeakMib(pid);
     TapEnter();
-    const auto code = program_->WaitExit(5000);
+    const auto code = program_->WaitExit(Ms(5000));
     if (!code) Fail("it did not exit within 5 s of the last Enter");
     if (*code != 0) Fail("it ended with exit code " + std::to_string(*code));
     program_.reset();
@@ -157,11 +262,13 @@ class Run {
 
  private:
   [[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error(options_.program + ": " + what + " (its output: " + log_ + ")");
+    const std::string said = program_->Stderr();
+    throw std::runtime_error(options_.program + ": " + what +
+                             (said.empty() ? "" : "; it said: " + said));
   }
 
   void Check() {
-    if (const auto code = program_->WaitExit(0)) {
+    if (const auto code = program_->WaitExit(Ms(0))) {
       Fail("it ended early, exit code " + std::to_string(*code));
     }
   }
@@ -183,7 +290,7 @@ class Run {
       WaitForPointer(x, y);
       SleepMs(stillMs);
       const auto press = Clock::now();
-      probe_.Button(1, true);
+      client_.Button(1, true);
       const std::vector<ScreenPixel> disc = {{x - 1, y - 1, colour}};
       if (!WaitFor([&] { return probe_.Shows(disc); }, 2000, 0.1)) {
         Check();
@@ -191,59 +298,60 @@ class Run {
       }
       pressToDisc.push_back(MsBetween(press, Clock::now()));
       SleepMs(std::max(0.0, 60 - MsBetween(press, Clock::now())));
-      probe_.Button(1, false);
+      client_.Button(1, false);
     }
     // The pointer is back once the wait after the last point is over.
     if (x > 0) WaitForPointer(x, y);
     SleepMs(30);
-    probe_.Button(3, true);
+    client_.Button(3, true);
     SleepMs(60);
-    probe_.Button(3, false);
+    client_.Button(3, false);
   }
 
-  uint64_t Checksum() {
+  e2e::RgbImage Picture() {
     probe_.Track(program_->Pid());
-    const auto sum = probe_.Checksum();
-    if (!sum) Fail("its window could not be read");
-    return *sum;
+    std::optional<e2e::RgbImage> picture = probe_.Picture();
+    if (!picture) Fail("its window could not be read");
+    return std::move(*picture);
   }
 
   // Waits for the window to change from before, then to hold still for 100 ms. A screen that
   // may look like the one before (the nearest pair is the farthest when each set holds one
   // point) is taken as shown after a second without change.
-  uint64_t NextScreen(uint64_t before, const std::string& name, bool maySeemSame = false) {
-    uint64_t now = before;
-    if (!WaitFor([&] { return (now = Checksum()) != before; }, maySeemSame ? 1000 : 5000, 5)) {
+  e2e::RgbImage NextScreen(const e2e::RgbImage& before, const std::string& name,
+                           bool maySeemSame = false) {
+    e2e::RgbImage now = before;
+    if (!WaitFor([&] { return (now = Picture()) != before; }, maySeemSame ? 1000 : 5000, 5)) {
       Check();
       if (maySeemSame) return before;
       Fail(name + " did not show");
     }
     for (;;) {
       SleepMs(100);
-      const uint64_t later = Checksum();
+      e2e::RgbImage later = Picture();
       if (later == now) return now;
-      now = later;
+      now = std::move(later);
     }
   }
 
   // The screen that follows a wait of waitMs begun by the last input, told from the picture
   // early in the wait.
-  uint64_t ScreenAfter(int waitMs, const std::string& name) {
+  e2e::RgbImage ScreenAfter(int waitMs, const std::string& name) {
     SleepMs(std::min(100, waitMs / 2));
-    return NextScreen(Checksum(), name);
+    return NextScreen(Picture(), name);
   }
 
   void TapEnter() {
-    probe_.Key(XK_Return, true);
+    client_.Key(XK_Return, true);
     SleepMs(20);
-    probe_.Key(XK_Return, false);
+    client_.Key(XK_Return, false);
   }
 
-  XProbe& probe_;
-  const Xvfb& server_;
+  XClient& client_;
+  WindowProbe& probe_;
+  XServer& server_;
   const Options& options_;
-  std::string log_;
-  std::optional<Process> program_;
+  std::unique_ptr<Child> program_;
 };
 
 struct Stats {
@@ -366,17 +474,14 @@ int Main(int argc, char** argv) {
     std::fprintf(stderr, "%s: no such program: %s\n", argv[0], options.program.c_str());
     return 2;
   }
-  char dirTemplate[] = "/tmp/twosets-xbench.XXXXXX";
-  if (mkdtemp(dirTemplate) == nullptr) return 1;
-  const std::string dir = dirTemplate;
-  int status = 0;
   try {
-    Xvfb server(options.screenWidth, options.screenHeight, dir + "/xvfb.log");
-    XProbe probe(server.DisplayName());
+    XServer server(options.screenWidth, options.screenHeight);
+    XClient client(server.DisplayName());
+    WindowWatch watch(client);
+    WindowProbe probe(client, watch);
     std::vector<RunFigures> runs;
     for (int r = 0; r < options.runs; ++r) {
-      const std::string log = dir + "/twosets-" + std::to_string(r + 1) + ".log";
-      runs.push_back(Run(probe, server, options, log).Measure());
+      runs.push_back(Run(client, probe, server, options).Measure());
       const RunFigures& f = runs.back();
       std::fprintf(stderr, "run %d: first frame %.1f ms, idle CPU %.3f %%", r + 1, f.firstFrameMs,
                    f.clickCpu);
@@ -386,11 +491,9 @@ int Main(int argc, char** argv) {
     Report(options, runs);
   } catch (const std::exception& e) {
     std::fprintf(stderr, "%s: %s\n", argv[0], e.what());
-    status = 1;
+    return 1;
   }
-  // The logs are kept when something failed, for the message that names them.
-  if (status == 0) std::filesystem::remove_all(dir);
-  return status;
+  return 0;
 }
 
 }  // namespace

@@ -36,6 +36,7 @@ tests=(
   "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
   "pc:xtst            libxtst-dev      libXtst-devel      libxtst      -"
   "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
+  "cmd:openbox        openbox          openbox            openbox      -"
 )
 web=(
   "cmd:em++           emscripten       emscripten         emscripten   emscripten"

@@ -4,16 +4,30 @@
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <signal.h>
+#include <sys/wait.h>
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 
-#include "x_harness.h"
+#include "harness/child.h"
+#include "harness/image_diff.h"
+#include "harness/openbox.h"
+#include "harness/png_file.h"
+#include "harness/window_manager.h"
+#include "harness/window_watch.h"
+#include "harness/x_client.h"
+#include "harness/x_server.h"
 
 namespace twosets::e2e {
 namespace {
 
 bool Alive(pid_t pid) { return pid > 0 && (kill(pid, 0) == 0 || errno != ESRCH); }
+
+int OpenDescriptors() {
+  const auto entries = std::filesystem::directory_iterator("/proc/self/fd");
+  return static_cast<int>(std::distance(begin(entries), end(entries)));
+}
 
 TEST(XHarnessChild, CapturesOutputAndExitCodeAndHonoursDeadlines) {
   ChildOptions options;
@@ -39,6 +53,37 @@ TEST(XHarnessChild, CapturesOutputAndExitCodeAndHonoursDeadlines) {
   EXPECT_FALSE(Alive(pid));  // killed and reaped by the destructor
 }
 
+// A program that cannot be started is an error naming it and the reason, and leaves no pipe
+// open and no process behind.
+TEST(XHarnessChild, AProgramThatCannotStartIsNamedAndLeavesNothingOpen) {
+  const std::string notExecutable = ::testing::TempDir() + "/harness_not_executable";
+  std::ofstream(notExecutable) << "#!/bin/sh\n";
+  std::filesystem::permissions(notExecutable, std::filesystem::perms::owner_read);
+  const struct {
+    std::string program;
+    std::string message;
+  } cases[] = {
+      {"/nonexistent/program", "cannot start /nonexistent/program: No such file or directory"},
+      {notExecutable, "cannot start " + notExecutable + ": Permission denied"},
+  };
+  const int before = OpenDescriptors();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.program);
+    ChildOptions options;
+    options.argv = {c.program};
+    try {
+      Child child(options);
+      ADD_FAILURE() << "started, " << child.Describe();
+    } catch (const std::runtime_error& e) {
+      EXPECT_EQ(std::string(e.what()), c.message);
+    }
+    EXPECT_EQ(OpenDescriptors(), before);
+  }
+  // The failed children have been reaped: no zombie is left for this process to wait for.
+  EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+  EXPECT_EQ(errno, ECHILD);
+}
+
 TEST(XHarnessServer, ParallelServersGetTheirOwnDisplaysAndStopByPid) {
   pid_t pids[2];
   {
@@ -54,11 +99,19 @@ TEST(XHarnessServer, ParallelServersGetTheirOwnDisplaysAndStopByPid) {
   EXPECT_FALSE(Alive(pids[1]));
 }
 
+TEST(XHarnessServer, NoticesAServerThatDiedOnItsOwn) {
+  XServer server(320, 240);
+  EXPECT_TRUE(server.Running());
+  kill(server.Pid(), SIGKILL);
+  EXPECT_TRUE(WaitUntil([&] { return !server.Running(); }, Ms(5000)));
+}
+
 // A window the test draws itself: the read-back must give exactly those pixels.
 TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   XServer server(320, 240);
   XClient client(server.DisplayName());
   Display* d = client.Raw();
+  WindowWatch watch(client);
   const Window w = XCreateSimpleWindow(d, DefaultRootWindow(d), 17, 23, 40, 30, 0, 0,
                                        BlackPixel(d, DefaultScreen(d)));
   XStoreName(d, w, "probe");
@@ -67,6 +120,7 @@ TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   const std::optional<WindowId> found = client.WaitForWindow("probe", Ms(3000));
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, w);
+  EXPECT_EQ(watch.Update(getpid()), w);  // it names no process, so it counts as anyone's
   EXPECT_EQ(client.WaitForWindow("nothing", Ms(20)), std::nullopt);
 
   const GC gc = XCreateGC(d, w, 0, nullptr);
@@ -86,6 +140,9 @@ TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   ASSERT_TRUE(shown);
   EXPECT_TRUE(CompareImages(expected, *shown).Same())
       << DescribeDiff(CompareImages(expected, *shown), expected, *shown);
+  EXPECT_EQ(client.PixelAt(w, 7, 7), 0xAA00AAu);
+  EXPECT_EQ(client.PixelAt(w, 39, 29), 0xFFFFFFu);
+  EXPECT_EQ(client.PixelAt(w, 40, 29), std::nullopt);  // just outside
   const std::optional<WindowGeometry> g = client.Geometry(w);
   ASSERT_TRUE(g);
   EXPECT_EQ(g->rootX, 17);
@@ -111,6 +168,8 @@ TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   XDestroyWindow(d, w);
   client.Sync();
   EXPECT_EQ(client.Capture(w), std::nullopt);  // a vanished window is an answer, not a crash
+  EXPECT_EQ(client.PixelAt(w, 0, 0), std::nullopt);
+  EXPECT_EQ(watch.Update(getpid()), 0u);
 }
 
 // What the harness's window manager does for a user: map, move and resize, iconify and restore,
@@ -157,6 +216,34 @@ TEST(XHarnessWindowManager, MapsMovesIconifiesAndTogglesFullScreen) {
   EXPECT_TRUE(geometryIs(0, 0, 320, 240));
   fullScreen(0);  // remove
   EXPECT_TRUE(geometryIs(50, 60, 70, 80));
+}
+
+// openbox as the tests under a reparenting window manager meet it: ready once started, alone on
+// its display, framing a window that can still be found and read back, and stopped by pid.
+TEST(XHarnessOpenbox, FramesWindowsUntilStoppedByPid) {
+  XServer server(320, 240);
+  Openbox openbox(server.DisplayName());
+  XClient client(server.DisplayName());
+  EXPECT_EQ(client.WindowManagerName(), "Openbox");
+  EXPECT_THROW(Openbox second(server.DisplayName()), std::runtime_error);
+  EXPECT_TRUE(openbox.Running());
+
+  const std::optional<WindowId> w = client.OpenWindow("framed", Rect{10, 20, 40, 30}, Ms(5000));
+  ASSERT_TRUE(w);
+  EXPECT_EQ(client.WaitForWindow("framed", Ms(3000)), w);
+  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) != client.Root(); }, Ms(3000)))
+      << "openbox put no frame around the window";
+  const std::optional<RgbImage> shown = client.Capture(*w);
+  ASSERT_TRUE(shown);
+  EXPECT_EQ(*shown, RgbImage(40, 30, 0xFFFFFF));
+
+  const pid_t pid = openbox.Pid();
+  openbox.Stop();
+  EXPECT_FALSE(Alive(pid));
+  EXPECT_FALSE(openbox.Running());
+  EXPECT_EQ(client.WindowManagerName(), std::nullopt);
+  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) == client.Root(); }, Ms(3000)))
+      << "the window was not given back to the root";
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "harness/image_diff.h"
+#include "harness/png_file.h"
 #include "platform/video_memory.h"
 #include "screen/plot_frame.h"
 

@@ -11,8 +11,12 @@
 
 #include "devices/common/pointer_image.h"
 #include "devices/common/user_action.h"
+#include "harness/child.h"
+#include "harness/image.h"
+#include "harness/window_manager.h"
+#include "harness/x_client.h"
+#include "harness/x_server.h"
 #include "progress/phase.h"
-#include "x_harness.h"
 
 namespace twosets::e2e {
 
