@@ -1,0 +1,14 @@
+// Windows: the console of whoever started twosets.exe, and the break keys typed in it.
+#pragma once
+
+namespace twosets {
+
+// A program of the GUI subsystem starts with no console of its own. When it was started from a
+// console, this sends standard output and standard error there; a stream whose handle already
+// leads somewhere (a file, a pipe) keeps it.
+void AttachToParentConsole();
+
+// Makes Ctrl+C and Ctrl+Break typed in that console call onBreak, on the console's own thread.
+void HandleConsoleBreaks(void (*onBreak)());
+
+}  // namespace twosets
