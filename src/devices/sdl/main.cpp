@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   twosets::AttachToParentConsole();
   twosets::HandleConsoleBreaks(twosets::SdlDevice::NoteInterrupt);
+  twosets::HandleWindowBreakKey(twosets::SdlDevice::NoteInterrupt);
 #endif
   // Answered before anything of SDL starts, so that --help and --version need no display.
   const twosets::ProgramOptions options = twosets::ReadProgramOptions(

@@ -1,4 +1,4 @@
-// Windows: standard output and error of a GUI-subsystem program, and the console's break keys.
+// Windows: standard output and error of a GUI-subsystem program, and its break keys.
 #include "devices/sdl/windows_console.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -8,6 +8,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+// After windows.h, as it uses its types.
+#include <SDL_system.h>
 
 #include <atomic>
 #include <cstdio>
@@ -16,6 +18,7 @@ namespace twosets {
 namespace {
 
 std::atomic<void (*)()> breakHandler{nullptr};
+void (*windowBreakHandler)() = nullptr;
 
 // A redirected stream has a handle of a known kind; a program started from a desktop shortcut
 // has none, and one started from a console has none until it attaches.
@@ -32,6 +35,12 @@ BOOL WINAPI OnConsoleControl(DWORD event) {
     return TRUE;
   }
   return FALSE;  // closing the console or logging off ends the program as Windows means it to
+}
+
+void SDLCALL OnWindowMessage(void*, void*, unsigned int message, Uint64 wParam, Sint64) {
+  if (message == WM_KEYDOWN && wParam == VK_CANCEL && windowBreakHandler != nullptr) {
+    windowBreakHandler();
+  }
 }
 
 }  // namespace
@@ -52,6 +61,11 @@ void AttachToParentConsole() {
 void HandleConsoleBreaks(void (*onBreak)()) {
   breakHandler = onBreak;
   SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+}
+
+void HandleWindowBreakKey(void (*onBreak)()) {
+  windowBreakHandler = onBreak;
+  SDL_SetWindowsMessageHook(OnWindowMessage, nullptr);
 }
 
 }  // namespace twosets

@@ -1,4 +1,5 @@
-// Windows: the console of whoever started twosets.exe, and the break keys typed in it.
+// Windows: the console of whoever started twosets.exe, and the break keys typed there or in the
+// window.
 #pragma once
 
 namespace twosets {
@@ -10,5 +11,9 @@ void AttachToParentConsole();
 
 // Makes Ctrl+C and Ctrl+Break typed in that console call onBreak, on the console's own thread.
 void HandleConsoleBreaks(void (*onBreak)());
+
+// Makes Ctrl+Break typed in the window call onBreak. Windows gives that key its own virtual key,
+// which SDL reports as Scroll Lock; the break is taken from the message before SDL sees it.
+void HandleWindowBreakKey(void (*onBreak)());
 
 }  // namespace twosets
