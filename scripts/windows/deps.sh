@@ -68,5 +68,8 @@ cmake -S "$png" -B "$deps/build/libpng" "${cross[@]}" -DPNG_SHARED=OFF -DPNG_STA
 cmake --build "$deps/build/libpng" -j"$jobs" >/dev/null
 cmake --install "$deps/build/libpng" >/dev/null
 
+# The licences that travel with the programs that carry these libraries.
+install -D -m 644 "$png/LICENSE" "$prefix/share/licenses/libpng/LICENSE"
+
 rm -rf "$deps/build"
 printf '%s\n' "$wanted" >"$stamp"

@@ -3,22 +3,25 @@
 # native tool writes for every replay test script; twosets.exe opens at the largest whole scale,
 # shows the screens as the native replay renders them, takes clicks and keys, and ends with the
 # exit codes and console text of the Linux program.
-# Usage: tests/windows/test.sh [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]
-#        (defaults: build-windows, build; both are built when needed)
+# Usage: tests/windows/test.sh [--zip ZIP] [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]
+#        (defaults: build-windows, build; both are built when needed). With --zip the programs
+#        come from the unpacked package instead of the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+zip=""
+if [[ "${1:-}" == --zip ]]; then
+  zip="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+  shift 2
+fi
 winBuild="${1:-$root/build-windows}"
 nativeBuild="${2:-$root/build}"
 
-"$root/scripts/windows/build.sh" "$winBuild" >/dev/null
+[[ -n "$zip" ]] || "$root/scripts/windows/build.sh" "$winBuild" >/dev/null
 if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" ]]; then
   cmake -S "$root" -B "$nativeBuild" -DTWOSETS_WERROR=ON >/dev/null
   cmake --build "$nativeBuild" -j"$(nproc)" --target twosets-replay >/dev/null
 fi
-winBuild="$(cd "$winBuild" && pwd)"
 nativeReplay="$(cd "$nativeBuild" && pwd)/tools/replay/twosets-replay"
-twosetsExe="$winBuild/bin/twosets.exe"
-replayExe="$winBuild/bin/twosets-replay.exe"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x "$wine" ]] || wine="$(command -v wine64)"
@@ -38,12 +41,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
+if [[ -n "$zip" ]]; then
+  mkdir "$tmp/package"
+  (cd "$tmp/package" && cmake -E tar xf "$zip")
+  bin="$(dirname "$(find "$tmp/package" -name twosets.exe | head -n1)")"
+  echo "Testing the programs of $(basename "$zip")"
+else
+  bin="$(cd "$winBuild" && pwd)/bin"
+fi
+twosetsExe="$bin/twosets.exe"
+replayExe="$bin/twosets-replay.exe"
+
 failures=0
 fail() {
   echo "FAIL: $*" >&2
   failures=$((failures + 1))
 }
 pass() { echo "ok: $*"; }
+# Keeps a picture of a failed check where it outlives the test.
+keep() {
+  mkdir -p "$winBuild/test-artifacts" && cp "$1" "$winBuild/test-artifacts/$2" &&
+    echo "  the window's picture: $winBuild/test-artifacts/$2" >&2
+}
 
 echo "Starting a private Wine prefix"
 timeout 180 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot did not finish" >&2; exit 1; }
@@ -242,7 +261,7 @@ if waitFor 10 shows "$tmp/frame.png"; then
   pass "the plot frame equals the native replay's, pixel for pixel"
 else
   fail "the plot frame differs from the native replay's"
-  cp "$tmp/window.png" "$winBuild/windows-test-frame.png" 2>/dev/null || true
+  keep "$tmp/window.png" frame.png
 fi
 
 # A session of clicks; the circle screen as the replay draws it; four Enters end it with 0.
@@ -269,7 +288,7 @@ if waitFor 10 shows "$tmp/circle.png"; then
   pass "the circle screen of a session of clicks equals the native replay's"
 else
   fail "the circle screen differs from the native replay's"
-  cp "$tmp/window.png" "$winBuild/windows-test-circle.png" 2>/dev/null || true
+  keep "$tmp/window.png" circle.png
 fi
 for _ in 1 2 3 4; do
   xdotool key Return
@@ -308,8 +327,8 @@ else
   fail "Ctrl+C: exit code $code, standard output \"$(cat "$tmp/stdout")\""
 fi
 
-# Ctrl+Break at the circle screen: 255. Wine gives the Pause key with Ctrl as it is; Windows
-# turns Ctrl+Break into a key of its own (Cancel).
+# Ctrl+Break at the circle screen: 255. Windows (and Wine) turn the Pause key with Ctrl into a
+# key of its own, Cancel, which SDL does not report as a break; both ways of typing it count.
 for key in ctrl+Pause ctrl+Cancel; do
   start
   twoSets

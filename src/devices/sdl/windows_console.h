@@ -12,8 +12,8 @@ void AttachToParentConsole();
 // Makes Ctrl+C and Ctrl+Break typed in that console call onBreak, on the console's own thread.
 void HandleConsoleBreaks(void (*onBreak)());
 
-// Makes Ctrl+Break typed in the window call onBreak. Windows gives that key its own virtual key,
-// which SDL reports as Scroll Lock; the break is taken from the message before SDL sees it.
+// Makes Ctrl+Break typed in the window call onBreak. Windows turns Ctrl+Pause into a virtual key
+// of its own, which SDL reports as no key it names; the break is taken from the window's message.
 void HandleWindowBreakKey(void (*onBreak)());
 
 }  // namespace twosets
