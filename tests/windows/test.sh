@@ -16,6 +16,7 @@ fi
 winBuild="${1:-$root/build-windows}"
 nativeBuild="${2:-$root/build}"
 
+"$root/scripts/install-deps.sh" windows
 [[ -n "$zip" ]] || "$root/scripts/windows/build.sh" "$winBuild" >/dev/null
 if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" ]]; then
   cmake -S "$root" -B "$nativeBuild" -DTWOSETS_WERROR=ON >/dev/null
