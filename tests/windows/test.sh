@@ -254,6 +254,16 @@ else
   fail "the window is $(size), not at scale $scale"
 fi
 
+# Windows gives the window the program's own icon (SDL takes it from the program's resources);
+# Wine hands it on to X at its sizes, one after the other. Its second set's magenta (0xFFAA00AA,
+# opaque) is in no default icon.
+hasIcon() {
+  xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -qx 4289331370
+}
+if [[ -f "$root/data/icons/twosets.svg" ]]; then
+  waitFor 10 hasIcon && pass "the window has the program's icon" || fail "the window has no icon"
+fi
+
 # The plot frame, with the pointer where it was moved, as the native replay draws an empty run.
 printf 'rclick\nrclick\nenter\nenter\nenter\nenter\n' >"$tmp/empty.txt"
 expected "$tmp/empty.txt" entry "$tmp/frame.png" 200 150
