@@ -10,9 +10,11 @@ set(CMAKE_RC_COMPILER ${TWOSETS_MINGW_TRIPLET}-windres)
 # Libraries come from the MinGW sysroot (zlib) and from the folder where the Windows builds of
 # SDL2 and libpng were installed; programs (the host's tools) never come from there.
 list(APPEND CMAKE_FIND_ROOT_PATH /usr/${TWOSETS_MINGW_TRIPLET})
-if(TWOSETS_WINDOWS_DEPS)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${TWOSETS_WINDOWS_DEPS})
+# scripts/windows/deps.sh installs them in the build folder's deps/prefix.
+if(NOT TWOSETS_WINDOWS_DEPS)
+  set(TWOSETS_WINDOWS_DEPS ${CMAKE_BINARY_DIR}/deps/prefix)
 endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${TWOSETS_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

@@ -13,7 +13,6 @@ mkdir -p "$build"
 build="$(cd "$build" && pwd)"
 "$root/scripts/windows/deps.sh" "$build/deps"
 
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-w64-x86_64.cmake" \
-  -DTWOSETS_WINDOWS_DEPS="$build/deps/prefix" -DCMAKE_BUILD_TYPE=Release -DTWOSETS_WERROR=ON \
-  -DTWOSETS_TESTS=OFF -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build/bin" >/dev/null
+cmake -S "$root" --preset windows -B "$build" -DTWOSETS_WINDOWS_DEPS="$build/deps/prefix" \
+  -DCMAKE_RUNTIME_OUTPUT_DIRECTORY="$build/bin" >/dev/null
 cmake --build "$build" -j"$jobs" --target twosets twosets-replay

@@ -18,11 +18,14 @@ nativeBuild="${2:-$root/build}"
 
 "$root/scripts/install-deps.sh" windows
 [[ -n "$zip" ]] || "$root/scripts/windows/build.sh" "$winBuild" >/dev/null
-if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" ]]; then
+if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" || ! -x "$nativeBuild/src/devices/sdl/twosets" ]]
+then
   cmake -S "$root" -B "$nativeBuild" -DTWOSETS_WERROR=ON >/dev/null
-  cmake --build "$nativeBuild" -j"$(nproc)" --target twosets-replay >/dev/null
+  cmake --build "$nativeBuild" -j"$(nproc)" --target twosets twosets-replay >/dev/null
 fi
-nativeReplay="$(cd "$nativeBuild" && pwd)/tools/replay/twosets-replay"
+nativeBuild="$(cd "$nativeBuild" && pwd)"
+nativeReplay="$nativeBuild/tools/replay/twosets-replay"
+nativeTwosets="$nativeBuild/src/devices/sdl/twosets"
 wine=/usr/lib/wine/wine64
 wineserver=/usr/lib/wine/wineserver
 [[ -x "$wine" ]] || wine="$(command -v wine64)"
@@ -91,6 +94,25 @@ for script in "$root"/tests/replay/data/*.txt; do
   else
     pass "replay $name: exit code $wineCode, $(ls "$tmp/wine/$name" | wc -l) files alike"
   fi
+done
+
+# --version and --help of both programs: what the native ones print, with no display.
+for pair in "twosets:$nativeTwosets:$twosetsExe" "twosets-replay:$nativeReplay:$replayExe"; do
+  IFS=: read -r name native exe <<<"$pair"
+  for option in --version --help; do
+    set +e
+    nativeText="$("$native" "$option" 2>&1)"
+    nativeCode=$?
+    timeout 60 "$wine" "$exe" "$option" >"$tmp/option.txt" 2>&1
+    wineCode=$?
+    wineText="$(tr -d '\r' <"$tmp/option.txt")"
+    set -e
+    if [[ "$wineText" == "$nativeText" && "$wineCode" == "$nativeCode" ]]; then
+      pass "$name $option: as the native program"
+    else
+      fail "$name $option: exit code $wineCode, printed \"$wineText\""
+    fi
+  done
 done
 
 # --- twosets.exe --------------------------------------------------------------------------
