@@ -33,6 +33,10 @@ if [[ -f "$root/LICENSE" ]]; then
 else
   echo "$0: there is no LICENSE yet; the zip goes without it" >&2
 fi
+# The 8 x 8 font's origin and licence, which both programs carry.
+if [[ -f "$root/THIRD_PARTY_NOTICES.md" ]]; then
+  crlf "$root/THIRD_PARTY_NOTICES.md" "$folder/THIRD_PARTY_NOTICES.txt"
+fi
 prefix="$build/deps/prefix"
 crlf "$prefix/share/licenses/SDL2/LICENSE.txt" "$folder/licenses/SDL2.txt"
 crlf "$prefix/share/licenses/libpng/LICENSE" "$folder/licenses/libpng.txt"
