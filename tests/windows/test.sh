@@ -297,25 +297,19 @@ else
   keep "$tmp/window.png" frame.png
 fi
 
-# A session of clicks; the circle screen as the replay draws it; four Enters end it with 0.
-cat >"$tmp/session.txt" <<'EOF'
-click 120 110
-click 260 200
-rclick
-click 420 330
-click 330 400
-rclick
-enter
-enter
-enter
-enter
-EOF
+# A session of clicks; the circle screen as the replay draws it, then with text typed on it (the
+# keyboard's text through Windows' character messages); four Enters end it with 0.
+session() {
+  printf '%s\n' "click 120 110" "click 260 200" rclick "click 420 330" "click 330 400" rclick "$@" \
+    enter enter enter enter >"$tmp/session.txt"
+}
 point 120 110
 point 260 200
 endFirstSet 260 200
 point 420 330
 point 330 400
 press 330 400 3
+session
 expected "$tmp/session.txt" circle "$tmp/circle.png"
 if waitFor 10 shows "$tmp/circle.png"; then
   pass "the circle screen of a session of clicks equals the native replay's"
@@ -323,10 +317,17 @@ else
   fail "the circle screen differs from the native replay's"
   keep "$tmp/window.png" circle.png
 fi
-for _ in 1 2 3 4; do
-  xdotool key Return
-  sleep 0.3
-done
+xdotool type "Hi, 2+2"
+session "type Hi, 2+2"
+expected "$tmp/session.txt" circle "$tmp/typed.png"
+if waitFor 10 shows "$tmp/typed.png"; then
+  pass "text typed on the circle screen is echoed as the native replay draws it"
+else
+  fail "the typed text differs from the native replay's"
+  keep "$tmp/window.png" typed.png
+fi
+# Keys wait in the program's queue: the four Enters may come at once.
+xdotool key Return Return Return Return
 finish 20
 [[ "$code" == 0 ]] && pass "four Enters end the session with exit code 0" ||
   fail "four Enters: exit code $code"
