@@ -276,8 +276,8 @@ else
   fail "the window is $(size), not at scale $scale"
 fi
 
-# Windows gives the window the program's own icon (SDL takes it from the program's resources);
-# Wine hands it on to X at its sizes, one after the other. Its second set's magenta (0xFFAA00AA,
+# The window carries the program's icon (set through SDL, and the program's icon resource); Wine
+# hands it on to X at its sizes, one after the other. Its second set's magenta (0xFFAA00AA,
 # opaque) is in no default icon.
 hasIcon() {
   xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -qx 4289331370
