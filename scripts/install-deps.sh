@@ -3,7 +3,7 @@
 # there. What is missing is installed with apt-get where there is one (Debian, Ubuntu; sudo when
 # not root); elsewhere it is listed with its package names for apt, dnf, pacman and Homebrew,
 # and the script fails. When everything is there it changes nothing, on any system.
-# Usage: scripts/install-deps.sh [run|test|bench|web|package]   (default: test)
+# Usage: scripts/install-deps.sh [run|test|bench|web|package|windows]   (default: test)
 set -euo pipefail
 
 purpose="${1:-test}"
@@ -59,18 +59,33 @@ package=(
   "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
   "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
 )
+# The Windows cross-build (scripts/windows: SDL2 and libpng from Debian's source packages, which
+# dpkg-dev unpacks) and its test under Wine; Debian only.
+windows=(
+  "cmd:x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix - - -"
+  "file:/usr/x86_64-w64-mingw32/lib/libz.a libz-mingw-w64-dev - - -"
+  "cmd:dpkg-source    dpkg-dev         -                  -            -"
+  "cmd:rsvg-convert   librsvg2-bin     librsvg2-tools     librsvg      librsvg"
+  "file:/usr/lib/wine/wine64 wine64    -                  -            -"
+  "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
+  "cmd:xdotool        xdotool          xdotool            xdotool      -"
+  "cmd:convert        imagemagick      ImageMagick        imagemagick  imagemagick"
+  "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
+  "cmd:openbox        openbox          openbox            openbox      -"
+)
 
 case "$purpose" in
   run) wanted=("${run[@]}") ;;
   test)
     wanted=("${run[@]}" "${tests[@]}" "${web[@]}" "${node[@]}" "${browser[@]}")
-    if command -v dpkg >/dev/null; then wanted+=("${package[@]}"); fi
+    if command -v dpkg >/dev/null; then wanted+=("${package[@]}" "${windows[@]}"); fi
     ;;
   bench) wanted=("${run[@]}" "${tests[@]}" "${web[@]}" "${node[@]}" "${browser[@]}"
     "pc:benchmark       libbenchmark-dev google-benchmark-devel benchmark google-benchmark") ;;
   web) wanted=("${run[@]}" "${web[@]}" "${node[@]}") ;;
   package) wanted=("${run[@]}" "${package[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|web|package]" >&2; exit 2 ;;
+  windows) wanted=("${run[@]}" "${windows[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|web|package|windows]" >&2; exit 2 ;;
 esac
 
 # Whether clang can link a libFuzzer program: its runtime sits in clang's resource folder.
@@ -100,6 +115,7 @@ present() {
   case "$1" in
     cmd:*) command -v "${1#cmd:}" >/dev/null ;;
     pc:*) command -v pkg-config >/dev/null && pkg-config --exists "${1#pc:}" ;;
+    file:*) [[ -e "${1#file:}" ]] ;;
     fuzzer) have_fuzzer ;;
     gfxfont) have_font_header ;;
   esac

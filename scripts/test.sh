@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, then builds and runs every test: the unit and whole-program tests,
 # the end-to-end tests in a private X server, the Debian package's test, the same again under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, and the
-# format check.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, the format
+# check, and the Windows zip under Wine.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
@@ -40,4 +40,13 @@ fi
 if [[ -x "$root/web/test.sh" ]]; then
   step "browser test"
   "$root/web/test.sh"
+fi
+
+step "Windows zip under Wine"
+if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
+  # The zip as it ships: package.sh names it on its last line.
+  windowsZip="$("$root/scripts/package.sh" windows | tail -n1)"
+  "$root/tests/windows/test.sh" --zip "$windowsZip"
+else
+  echo "skipped: the Windows build takes SDL2 and libpng from Debian's source packages"
 fi

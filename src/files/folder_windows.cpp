@@ -21,7 +21,10 @@ HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
 // A hidden name beside `name` that no other run picks.
 std::string TemporaryName(std::string_view name) {
   static std::mt19937_64 random{std::random_device{}() ^ GetCurrentProcessId()};
-  return "." + std::string(name) + "." + std::to_string(random() % 1'000'000'000) + ".tmp";
+  // Appended piece by piece: GCC 12 at -O3 takes "." + std::string for an overlapping copy.
+  std::string temporary = ".";
+  temporary.append(name).append(".").append(std::to_string(random() % 1'000'000'000));
+  return temporary.append(".tmp");
 }
 
 }  // namespace

@@ -45,6 +45,9 @@ uint64_t NowMs() { return SDL_GetTicks64(); }
 // at every start); the C locale's table still composes every printable ASCII character, dead keys
 // included, and nothing else reaches the program.
 int InitVideoInCLocale() {
+#ifdef _WIN32
+  return SDL_InitSubSystem(SDL_INIT_VIDEO);  // no X input method to open
+#else
   const char* lcAll = std::getenv("LC_ALL");
   const std::string saved = lcAll != nullptr ? lcAll : "";
   setenv("LC_ALL", "C", 1);
@@ -55,6 +58,7 @@ int InitVideoInCLocale() {
     unsetenv("LC_ALL");
   }
   return result;
+#endif
 }
 
 uint8_t ButtonBit(uint8_t sdlButton) {

@@ -1,0 +1,387 @@
+#!/usr/bin/env bash
+# The Windows build under Wine, in an X server of its own: twosets-replay.exe writes what the
+# native tool writes for every replay test script; twosets.exe opens at the largest whole scale,
+# shows the screens as the native replay renders them, takes clicks and keys, and ends with the
+# exit codes and console text of the Linux program.
+# Usage: tests/windows/test.sh [--zip ZIP] [WINDOWS_BUILD_DIR [NATIVE_BUILD_DIR]]
+#        (defaults: build-windows, build; both are built when needed). With --zip the programs
+#        come from the unpacked package instead of the build folder.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/../.." && pwd)"
+zip=""
+if [[ "${1:-}" == --zip ]]; then
+  zip="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
+  shift 2
+fi
+winBuild="${1:-$root/build-windows}"
+nativeBuild="${2:-$root/build}"
+
+"$root/scripts/install-deps.sh" windows
+[[ -n "$zip" ]] || "$root/scripts/windows/build.sh" "$winBuild" >/dev/null
+if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" || ! -x "$nativeBuild/src/devices/sdl/twosets" ]]
+then
+  cmake -S "$root" -B "$nativeBuild" -DTWOSETS_WERROR=ON >/dev/null
+  cmake --build "$nativeBuild" -j"$(nproc)" --target twosets twosets-replay >/dev/null
+fi
+nativeBuild="$(cd "$nativeBuild" && pwd)"
+nativeReplay="$nativeBuild/tools/replay/twosets-replay"
+nativeTwosets="$nativeBuild/src/devices/sdl/twosets"
+wine=/usr/lib/wine/wine64
+wineserver=/usr/lib/wine/wineserver
+[[ -x "$wine" ]] || wine="$(command -v wine64)"
+[[ -x "$wineserver" ]] || wineserver="$(command -v wineserver)"
+
+tmp="$(mktemp -d "${TMPDIR:-/tmp}/twosets-windows.XXXXXX")"
+export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEARCH=win64
+unset DISPLAY WAYLAND_DISPLAY
+pids=()
+cleanup() {
+  local pid
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  timeout 20 "$wineserver" -k 2>/dev/null || true
+  for pid in "${pids[@]}"; do wait "$pid" 2>/dev/null || true; done
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+if [[ -n "$zip" ]]; then
+  mkdir "$tmp/package"
+  (cd "$tmp/package" && cmake -E tar xf "$zip")
+  bin="$(dirname "$(find "$tmp/package" -name twosets.exe | head -n1)")"
+  echo "Testing the programs of $(basename "$zip")"
+else
+  bin="$(cd "$winBuild" && pwd)/bin"
+fi
+twosetsExe="$bin/twosets.exe"
+replayExe="$bin/twosets-replay.exe"
+
+failures=0
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+pass() { echo "ok: $*"; }
+# Keeps a picture of a failed check where it outlives the test.
+keep() {
+  mkdir -p "$winBuild/test-artifacts" && cp "$1" "$winBuild/test-artifacts/$2" &&
+    echo "  the window's picture: $winBuild/test-artifacts/$2" >&2
+}
+
+echo "Starting a private Wine prefix"
+timeout 180 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot did not finish" >&2; exit 1; }
+timeout 60 "$wineserver" -w || true
+
+# --- twosets-replay.exe against the native tool, byte for byte ------------------------------
+for script in "$root"/tests/replay/data/*.txt; do
+  name="$(basename "$script" .txt)"
+  [[ "$name" == *.* ]] && continue  # the expected files beside the scripts
+  mkdir -p "$tmp/native" "$tmp/wine"
+  set +e
+  "$nativeReplay" "$script" --out "$tmp/native/$name" >"$tmp/native/$name.stdout" 2>&1
+  nativeCode=$?
+  timeout 60 "$wine" "$replayExe" "$script" --out "$tmp/wine/$name" >"$tmp/wine/$name.stdout" 2>&1
+  wineCode=$?
+  set -e
+  # Text written to a Windows console stream ends its lines in CR LF.
+  sed -i 's/\r$//' "$tmp/wine/$name.stdout"
+  if [[ "$nativeCode" != "$wineCode" ]]; then
+    fail "replay $name: exit code $wineCode under Wine, $nativeCode native"
+  elif ! diff -r "$tmp/native/$name" "$tmp/wine/$name" >&2; then
+    fail "replay $name: the outputs differ"
+  elif ! diff "$tmp/native/$name.stdout" "$tmp/wine/$name.stdout" >&2; then
+    fail "replay $name: the standard output differs"
+  else
+    pass "replay $name: exit code $wineCode, $(ls "$tmp/wine/$name" | wc -l) files alike"
+  fi
+done
+
+# --version and --help of both programs: what the native ones print, with no display.
+for pair in "twosets:$nativeTwosets:$twosetsExe" "twosets-replay:$nativeReplay:$replayExe"; do
+  IFS=: read -r name native exe <<<"$pair"
+  for option in --version --help; do
+    set +e
+    nativeText="$("$native" "$option" 2>&1)"
+    nativeCode=$?
+    timeout 60 "$wine" "$exe" "$option" >"$tmp/option.txt" 2>&1
+    wineCode=$?
+    wineText="$(tr -d '\r' <"$tmp/option.txt")"
+    set -e
+    if [[ "$wineText" == "$nativeText" && "$wineCode" == "$nativeCode" ]]; then
+      pass "$name $option: as the native program"
+    else
+      fail "$name $option: exit code $wineCode, printed \"$wineText\""
+    fi
+  done
+done
+
+# --- twosets.exe --------------------------------------------------------------------------
+# Without a display Wine has no window system to give: the graphics error line, exit code 1.
+timeout 60 "$wineserver" -w || true
+set +e
+timeout 60 "$wine" "$twosetsExe" >"$tmp/stdout" 2>"$tmp/stderr"
+code=$?
+set -e
+if [[ "$code" == 1 && "$(tr -d '\r' <"$tmp/stdout")" == "Graphics error:Graphics hardware not detected" ]]; then
+  pass "without a display: exit code 1 and the graphics error line"
+else
+  fail "without a display: exit code $code, standard output \"$(cat "$tmp/stdout")\""
+fi
+# Wine's desktop keeps the display it started with until its server ends.
+timeout 60 "$wineserver" -w || true
+
+# Waits up to $1 seconds for the command after it to succeed.
+waitFor() {
+  local deadline=$((SECONDS + $1))
+  shift
+  until "$@"; do
+    ((SECONDS < deadline)) || return 1
+    sleep 0.1
+  done
+}
+
+# An X server of its own on a display it picks itself; the screen fits a scale of 2.
+screenW=1400
+screenH=1050
+scale=2
+exec 3>"$tmp/display"
+Xvfb -displayfd 3 -screen 0 "${screenW}x${screenH}x24" -nolisten tcp >/dev/null 2>&1 &
+pids+=($!)
+exec 3>&-
+waitFor 20 test -s "$tmp/display" || { echo "Xvfb did not start" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$tmp/display")"
+
+# The pointer's image as an XPM picture, from the source that the devices draw it from.
+{
+  echo '/* XPM */'
+  echo 'static char *pointer[] = {'
+  echo '"12 17 3 1", "  c None", "X c #000000", ". c #FFFFFF",'
+  sed -n '/kPointerImage\[\] = {/,/^};/p' "$root/src/devices/common/pointer_image.h" |
+    grep -o '"[ X.]*"' | paste -sd, -
+  echo '};'
+} >"$tmp/pointer.xpm"
+
+# The native replay's screen NAME of SCRIPT, with the pointer at (X, Y) when given, at the
+# window's scale.
+expected() {
+  local script="$1" name="$2" out="$3"
+  shift 3
+  rm -rf "$tmp/expected"
+  "$nativeReplay" "$script" --out "$tmp/expected" >/dev/null 2>&1 || true
+  if (($# == 2)); then
+    convert "$tmp/expected/$name.png" "$tmp/pointer.xpm" -geometry "+$1+$2" -composite \
+      -scale "$((scale * 100))%" "png24:$out"
+  else
+    convert "$tmp/expected/$name.png" -scale "$((scale * 100))%" "png24:$out"
+  fi
+}
+
+program=0
+window=""
+# Starts twosets.exe with its output into files, and waits for its window.
+start() {
+  "$wine" "$twosetsExe" >"$tmp/stdout" 2>"$tmp/stderr" &
+  program=$!
+  pids+=("$program")
+  window=""
+  local deadline=$((SECONDS + 60))
+  while [[ -z "$window" ]]; do
+    window="$(xdotool search --onlyvisible --name '^TwoSets$' 2>/dev/null | head -n1 || true)"
+    [[ -n "$window" ]] && break
+    ((SECONDS < deadline)) || { echo "the window did not appear" >&2; return 1; }
+    if ! kill -0 "$program" 2>/dev/null; then
+      echo "twosets.exe ended early; it wrote:" >&2
+      cat "$tmp/stdout" "$tmp/stderr" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
+}
+# Waits up to $1 seconds for the program to end; its exit code goes into $code.
+code=""
+finish() {
+  local deadline=$((SECONDS + $1))
+  while kill -0 "$program" 2>/dev/null; do
+    if ((SECONDS >= deadline)); then
+      kill "$program" 2>/dev/null || true
+      wait "$program" 2>/dev/null || true
+      code="(still running)"
+      return 0
+    fi
+    sleep 0.1
+  done
+  set +e
+  wait "$program"
+  code=$?
+  set -e
+}
+# Whether the window shows the picture in $1, pixel for pixel.
+shows() {
+  import -window "$window" "png24:$tmp/window.png" 2>/dev/null &&
+    [[ "$(compare -metric AE "$tmp/window.png" "$1" null: 2>&1)" == 0 ]]
+}
+size() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
+sizeIs() { [[ "$(size)" == "$1" ]]; }
+# Presses and releases button $3 (default: the left) at the screen's (X, Y), held as by hand.
+press() {
+  xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
+  xdotool mousedown "${3:-1}" sleep 0.08 mouseup "${3:-1}"
+}
+# The window's colours at the screen's (X - 2, Y), (X, Y) and (X + 1, Y + 2): left in a disc
+# at (X, Y); the pointer's outline and inside when it is shown there.
+probe() {
+  import -window "$window" "png24:$tmp/probe.png" 2>/dev/null &&
+    convert "$tmp/probe.png" -format \
+      "%[pixel:p{$((($1 - 2) * scale)),$(($2 * scale))}] %[pixel:p{$(($1 * scale)),$(($2 * scale))}] %[pixel:p{$((($1 + 1) * scale)),$((($2 + 2) * scale))}]" \
+      info:
+}
+isBlack() { [[ "$1" == "black" || "$1" == "srgb(0,0,0)" ]]; }
+isWhite() { [[ "$1" == "white" || "$1" == "srgb(255,255,255)" ]]; }
+# The program has drawn the disc at (X, Y) and shows the pointer again: its wait is over.
+pointDone() {
+  local p
+  read -ra p <<<"$(probe "$1" "$2")" || return 1
+  ! isBlack "${p[0]}" && isBlack "${p[1]}" && isWhite "${p[2]}"
+}
+pointerHidden() {
+  local p
+  read -ra p <<<"$(probe "$1" "$2")" || return 1
+  ! isBlack "${p[1]}"
+}
+# A point at (X, Y), waiting until the program takes input again.
+point() {
+  press "$1" "$2"
+  waitFor 10 pointDone "$1" "$2" || echo "(the point at $1, $2 did not show)" >&2
+}
+# A right click where the last point is, ending the first set: waits out the program's pause
+# (the pointer hidden) until the second entry shows the pointer again.
+endFirstSet() {
+  press "$1" "$2" 3
+  waitFor 5 pointerHidden "$1" "$2" || true
+  waitFor 10 pointDone "$1" "$2" || echo "(the second entry did not start)" >&2
+}
+# Two sets of one point each, ended: the program goes on to the circle screen.
+twoSets() {
+  point 120 110
+  endFirstSet 120 110
+  point 330 400
+  press 330 400 3
+}
+
+echo "Starting twosets.exe"
+start
+if [[ "$(size)" == "$((640 * scale))x$((480 * scale))" ]]; then
+  pass "the window opens at scale $scale on a ${screenW}x${screenH} screen"
+else
+  fail "the window is $(size), not at scale $scale"
+fi
+
+# The window carries the program's icon (set through SDL, and the program's icon resource); Wine
+# hands it on to X at its sizes, one after the other. Its second set's magenta (0xFFAA00AA,
+# opaque) is in no default icon.
+hasIcon() {
+  xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -qx 4289331370
+}
+if [[ -f "$root/data/icons/twosets.svg" ]]; then
+  waitFor 10 hasIcon && pass "the window has the program's icon" || fail "the window has no icon"
+fi
+
+# The plot frame, with the pointer where it was moved, as the native replay draws an empty run.
+printf 'rclick\nrclick\nenter\nenter\nenter\nenter\n' >"$tmp/empty.txt"
+expected "$tmp/empty.txt" entry "$tmp/frame.png" 200 150
+xdotool mousemove --window "$window" $((200 * scale)) $((150 * scale))
+if waitFor 10 shows "$tmp/frame.png"; then
+  pass "the plot frame equals the native replay's, pixel for pixel"
+else
+  fail "the plot frame differs from the native replay's"
+  keep "$tmp/window.png" frame.png
+fi
+
+# A session of clicks; the circle screen as the replay draws it, then with text typed on it (the
+# keyboard's text through Windows' character messages); four Enters end it with 0.
+session() {
+  printf '%s\n' "click 120 110" "click 260 200" rclick "click 420 330" "click 330 400" rclick "$@" \
+    enter enter enter enter >"$tmp/session.txt"
+}
+point 120 110
+point 260 200
+endFirstSet 260 200
+point 420 330
+point 330 400
+press 330 400 3
+session
+expected "$tmp/session.txt" circle "$tmp/circle.png"
+if waitFor 10 shows "$tmp/circle.png"; then
+  pass "the circle screen of a session of clicks equals the native replay's"
+else
+  fail "the circle screen differs from the native replay's"
+  keep "$tmp/window.png" circle.png
+fi
+xdotool type "Hi, 2+2"
+session "type Hi, 2+2"
+expected "$tmp/session.txt" circle "$tmp/typed.png"
+if waitFor 10 shows "$tmp/typed.png"; then
+  pass "text typed on the circle screen is echoed as the native replay draws it"
+else
+  fail "the typed text differs from the native replay's"
+  keep "$tmp/window.png" typed.png
+fi
+# Keys wait in the program's queue: the four Enters may come at once.
+xdotool key Return Return Return Return
+finish 20
+[[ "$code" == 0 ]] && pass "four Enters end the session with exit code 0" ||
+  fail "four Enters: exit code $code"
+
+# Under a window manager: F11 and Alt+Enter toggle full screen; Ctrl+C ends with 255 and ^C on
+# the redirected standard output.
+openbox --sm-disable >/dev/null 2>&1 &
+pids+=($!)
+sleep 1
+start
+xdotool mousemove --window "$window" 300 300
+xdotool windowactivate --sync "$window" 2>/dev/null || true
+xdotool key F11
+if waitFor 10 sizeIs "${screenW}x${screenH}"; then
+  pass "F11 makes the window full screen"
+else
+  fail "after F11 the window is $(size)"
+fi
+xdotool key alt+Return
+if waitFor 10 sizeIs "$((640 * scale))x$((480 * scale))"; then
+  pass "Alt+Enter gives the window back its size"
+else
+  fail "after Alt+Enter the window is $(size)"
+fi
+twoSets
+xdotool key ctrl+c
+finish 20
+if [[ "$code" == 255 && "$(tr -d '\r' <"$tmp/stdout")" == "^C" ]]; then
+  pass "Ctrl+C ends with exit code 255 and ^C on standard output"
+else
+  fail "Ctrl+C: exit code $code, standard output \"$(cat "$tmp/stdout")\""
+fi
+
+# Ctrl+Break at the circle screen: 255. Windows (and Wine) turn the Pause key with Ctrl into a
+# key of its own, Cancel, which SDL does not report as a break; both ways of typing it count.
+for key in ctrl+Pause ctrl+Cancel; do
+  start
+  twoSets
+  xdotool key "$key"
+  finish 20
+  [[ "$code" == 255 ]] && pass "Ctrl+Break ($key) ends with exit code 255" ||
+    fail "Ctrl+Break ($key): exit code $code"
+done
+
+# Closing the window during the first entry: 255 at once.
+start
+point 200 200
+xdotool key alt+F4
+finish 20
+[[ "$code" == 255 ]] && pass "closing the window ends with exit code 255" ||
+  fail "closing the window: exit code $code"
+
+if ((failures > 0)); then
+  echo "$failures Windows check(s) failed" >&2
+  exit 1
+fi
+echo "All Windows checks passed"
