@@ -1,15 +1,17 @@
 // twosets: the program in a window on the desktop.
 #include <csignal>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/program.h"
 #include "app/options.h"
-#include "devices/sdl/sdl_device.h"
+#include "devices/common/window_device.h"
+#include "devices/sdl/sdl_host.h"
 
 namespace {
-extern "C" void OnInterrupt(int) { twosets::SdlDevice::NoteInterrupt(); }
+extern "C" void OnInterrupt(int) { twosets::SdlHost::NoteInterrupt(); }
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -18,6 +20,8 @@ int main(int argc, char** argv) {
       std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   if (!options.run) return options.exitCode;
   std::signal(SIGINT, OnInterrupt);
-  twosets::SdlDevice device;
-  return twosets::RunProgram(device);
+  twosets::SdlHost host;
+  // The device holds the 300 KB screen: on the heap, not on the stack.
+  auto device = std::make_unique<twosets::WindowDevice>(host);
+  return twosets::RunProgram(*device);
 }

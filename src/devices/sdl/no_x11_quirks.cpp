@@ -1,0 +1,17 @@
+// Where SDL does not use X11 there are no X11 quirks to handle.
+#include <SDL.h>
+
+#include "devices/sdl/x11_quirks.h"
+
+namespace twosets {
+
+int InitVideoInCLocale() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
+void EndOnDisplayLoss() {}
+void IgnoreStaleWindowErrors() {}
+void WatchWindow(SDL_Window*) {}
+void UnwatchWindow() {}
+void NoteWindowSystemEvent(const SDL_Event&) {}
+bool WindowLost() { return false; }
+void ReleaseButtonsInWindowSystem(SDL_Window*) {}
+
+}  // namespace twosets
