@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
 #include <map>
 #include <vector>
@@ -60,7 +61,10 @@ class FakeHost : public WindowHost {
   void Put(const ComposedPicture& picture, const ScreenRect* rects, int count, const PictureLayout&,
            bool withBars) override {
     puts.push_back({now, std::vector<ScreenRect>(rects, rects + count), withBars});
-    shown = picture;
+    for (int i = 0; i < count; ++i) {
+      const ScreenRect& r = rects[i];
+      for (int y = r.y; y < r.y + r.h; ++y) picture.Row(y, r.x, r.x + r.w, &shown[y][r.x]);
+    }
   }
   void ShowSystemCursor(bool shownCursor) override { systemCursor = shownCursor; }
   void ToggleFullScreen() override { ++fullScreenToggles; }
@@ -71,7 +75,9 @@ class FakeHost : public WindowHost {
   int spaceHeight = kScreenHeight;
   std::vector<Sleep> sleeps;
   std::vector<Shown> puts;
-  ComposedPicture shown;
+  // What the screen shows.
+  std::vector<std::array<uint8_t, kScreenWidth>> shown =
+      std::vector<std::array<uint8_t, kScreenWidth>>(kScreenHeight);
   bool systemCursor = true;
   int fullScreenToggles = 0;
 
@@ -223,8 +229,8 @@ TEST(WindowDevice, PresentsOnlyOnChangeAndThePointerAloneAsTwoSmallRectangles) {
   EXPECT_EQ(moved.rects[1].x, 100);
   EXPECT_EQ(moved.rects[1].y, 50);
   // The pointer is drawn over the picture, and the system cursor is hidden while it shows.
-  EXPECT_EQ(rig.host.shown.At(100, 50), 0);
-  EXPECT_EQ(rig.host.shown.At(101, 52), 15);
+  EXPECT_EQ(rig.host.shown[50][100], 0);
+  EXPECT_EQ(rig.host.shown[52][101], 15);
   EXPECT_FALSE(rig.host.systemCursor);
   rig.Call(2);
   EXPECT_TRUE(rig.host.systemCursor);
@@ -245,7 +251,7 @@ TEST(WindowDevice, ANewPictureWaitsOnlyOnTheLastPicture) {
   rig.device.Delay(300);
   EXPECT_EQ(rig.host.puts.back().at, picture + 53);
   EXPECT_EQ(rig.host.puts.back().rects.size(), 1u);
-  EXPECT_EQ(rig.host.shown.At(210, 230), 15);
+  EXPECT_EQ(rig.host.shown[230][210], 15);
   // A second picture within a frame of the last one waits for the frame's end, in the wait.
   rig.device.Video().changed = true;
   rig.device.Delay(0);

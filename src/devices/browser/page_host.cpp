@@ -92,8 +92,10 @@ void PageHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int 
   for (int i = 0; i < count; ++i) {
     const ScreenRect& r = rects[i];
     for (int y = r.y; y < r.y + r.h; ++y) {
-      uint32_t* row = image_.data() + static_cast<size_t>(y) * kScreenWidth;
-      for (int x = r.x; x < r.x + r.w; ++x) row[x] = kCanvasColours[picture.At(x, y) & 15];
+      uint8_t indices[kScreenWidth];
+      picture.Row(y, r.x, r.x + r.w, indices);
+      uint32_t* row = image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x;
+      for (int i = 0; i < r.w; ++i) row[i] = kCanvasColours[indices[i]];
     }
     PagePutImage(image_.data(), r.x, r.y, r.w, r.h);
   }
@@ -129,9 +131,8 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
   } else {
     const uint8_t bit = ButtonBit(event->button);
     if (bit == 0) return 0;
-    host.buttons_ = static_cast<uint8_t>(eventType == EMSCRIPTEN_EVENT_MOUSEDOWN
-                                             ? host.buttons_ | bit
-                                             : host.buttons_ & ~bit);
+    host.buttons_ = static_cast<uint8_t>(
+        eventType == EMSCRIPTEN_EVENT_MOUSEDOWN ? host.buttons_ | bit : host.buttons_ & ~bit);
     host.input_->ButtonsChanged(host.buttons_, x, y);
   }
   PageWake();

@@ -43,10 +43,20 @@ void SpaceToScreen(const PictureLayout& layout, int spaceX, int spaceY, int& x, 
   y = FloorDiv(static_cast<int64_t>(spaceY - layout.offsetY) * kScreenHeight, layout.height);
 }
 
-WindowDevice::WindowDevice(WindowHost& host)
-    : host_(host), shown_(std::make_unique<ComposedPicture>()) {
-  host_.Attach(*this);
+void ComposedPicture::Row(int y, int x0, int x1, uint8_t* out) const {
+  const uint8_t* row = video_.pixels.data() + y * kScreenWidth;
+  for (int x = x0; x < x1; ++x) *out++ = row[x] & 15;
+  if (!pointerShown_ || y < pointerY_ || y >= pointerY_ + kPointerHeight) return;
+  const char* image = kPointerImage[y - pointerY_];
+  out -= x1 - x0;
+  for (int x = std::max(x0, pointerX_); x < std::min(x1, pointerX_ + kPointerWidth); ++x) {
+    const char p = image[x - pointerX_];
+    if (p == 'X') out[x - x0] = 0;
+    if (p == '.') out[x - x0] = 15;
+  }
 }
+
+WindowDevice::WindowDevice(WindowHost& host) : host_(host) { host_.Attach(*this); }
 
 WindowDevice::~WindowDevice() { CloseScreen(); }
 
@@ -131,41 +141,19 @@ void WindowDevice::PresentIfDue() {
   if (due != WindowHost::kForever && host_.NowMs() >= due) Present();
 }
 
-void WindowDevice::Compose(const ScreenRect& rect) {
-  const ScreenRect r = ClipToScreen(rect);
-  const bool pointer = driver_.PointerShown();
-  const int px = driver_.X();
-  const int py = driver_.Y();
-  for (int y = r.y; y < r.y + r.h; ++y) {
-    const char* pointerRow = nullptr;
-    if (pointer && y >= py && y < py + kPointerHeight) pointerRow = kPointerImage[y - py];
-    uint8_t* row = shown_->pixels + y * kScreenWidth;
-    for (int x = r.x; x < r.x + r.w; ++x) {
-      uint8_t colour = video_.At(x, y) & 15;
-      if (pointerRow != nullptr && x >= px && x < px + kPointerWidth) {
-        const char p = pointerRow[x - px];
-        if (p == 'X') colour = 0;
-        if (p == '.') colour = 15;
-      }
-      row[x] = colour;
-    }
-  }
-}
-
 void WindowDevice::Present() {
   const bool newPicture = PictureChanged();
   const bool withBars = fullRedraw_;
   const PictureLayout layout = LayoutOf(host_);
+  const ComposedPicture picture = Picture();
   if (newPicture) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
-    Compose(whole);
-    host_.Put(*shown_, &whole, 1, layout, withBars);
+    host_.Put(picture, &whole, 1, layout, withBars);
   } else {
     // Only the pointer moved: redraw where it was and where it is.
-    ScreenRect rects[2] = {ClipToScreen(PointerRect(shownPointerX_, shownPointerY_)),
-                           ClipToScreen(PointerRect(driver_.X(), driver_.Y()))};
-    for (const ScreenRect& r : rects) Compose(r);
-    host_.Put(*shown_, rects, 2, layout, false);
+    const ScreenRect rects[2] = {ClipToScreen(PointerRect(shownPointerX_, shownPointerY_)),
+                                 ClipToScreen(PointerRect(driver_.X(), driver_.Y()))};
+    host_.Put(picture, rects, 2, layout, false);
   }
   video_.changed = false;
   fullRedraw_ = false;

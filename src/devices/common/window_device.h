@@ -3,7 +3,6 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <memory>
 
 #include "devices/common/mouse_driver.h"
 #include "devices/common/window_host.h"
@@ -31,8 +30,10 @@ class WindowDevice : public Device, private WindowInput {
   void Delay(int ms) override;
   void WriteOutput(std::string_view text) override { host_.WriteOutput(text); }
 
-  // The picture as last put on the screen (for tests and later a screenshot).
-  const ComposedPicture& Shown() const { return *shown_; }
+  // The picture as the screen should show it now (a screenshot's source).
+  ComposedPicture Picture() const {
+    return ComposedPicture(video_, driver_.PointerShown(), driver_.X(), driver_.Y());
+  }
 
  private:
   // WindowInput, from the host.
@@ -55,8 +56,6 @@ class WindowDevice : public Device, private WindowInput {
   // Presents when something changed and its frame has come.
   void PresentIfDue();
   void Present();
-  // Draws the rectangle of the screen, with the pointer over it, into the composed picture.
-  void Compose(const ScreenRect& rect);
   // Sleeps until input comes, the next present is due, or deadlineMs.
   void Sleep(int64_t deadlineMs, WaitKind kind);
   void SyncSystemCursor();
@@ -66,7 +65,6 @@ class WindowDevice : public Device, private WindowInput {
   EmulatedMouseDriver driver_;
   PointerQueue pointer_;
   std::deque<Key> keys_;
-  std::unique_ptr<ComposedPicture> shown_;
   bool open_ = false;
   bool breakNoted_ = false;
   bool fullRedraw_ = true;

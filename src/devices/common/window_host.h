@@ -18,10 +18,24 @@ struct ScreenRect {
 };
 
 // The picture as it should look: the video memory's colour indices with the pointer drawn over
-// them, which is what a host puts on the screen.
-struct ComposedPicture {
-  uint8_t pixels[kScreenWidth * kScreenHeight] = {};
-  uint8_t At(int x, int y) const { return pixels[y * kScreenWidth + x]; }
+// them, composed row by row as a host puts it on the screen.
+class ComposedPicture {
+ public:
+  ComposedPicture(const VideoMemory& video, bool pointerShown, int pointerX, int pointerY)
+      : video_(video), pointerShown_(pointerShown), pointerX_(pointerX), pointerY_(pointerY) {}
+  // Writes the colour indices of row y, columns [x0, x1) of the screen, to out[0, x1 - x0).
+  void Row(int y, int x0, int x1, uint8_t* out) const;
+  uint8_t At(int x, int y) const {
+    uint8_t colour = 0;
+    Row(y, x, x + 1, &colour);
+    return colour;
+  }
+
+ private:
+  const VideoMemory& video_;
+  bool pointerShown_;
+  int pointerX_;
+  int pointerY_;
 };
 
 // What the device does on the keys that never reach the program.

@@ -64,8 +64,10 @@ void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPic
         continue;
       }
       first = row;
+      uint8_t indices[kScreenWidth];
+      picture.Row(y, rect.x, rect.x + rect.w, indices);
       for (int x = rect.x; x < rect.x + rect.w; ++x) {
-        const uint32_t colour = colours[picture.At(x, y) & 15];
+        const uint32_t colour = colours[indices[x - rect.x]];
         const int sx = layout.offsetX + x * s;
         for (int dx = 0; dx < s; ++dx) {
           if (sx + dx >= 0 && sx + dx < surface->w) row[sx + dx] = colour;
@@ -79,8 +81,8 @@ void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPic
 // depth, and layouts of no whole-number scale.
 void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout& layout,
                   const ComposedPicture& picture) {
-  SDL_Surface* image = SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
-                                                      SDL_PIXELFORMAT_XRGB8888);
+  SDL_Surface* image =
+      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_XRGB8888);
   if (image == nullptr) return;
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = kPalette[i];
@@ -224,8 +226,8 @@ void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int c
   if (withBars) SDL_FillRect(surface, nullptr, colours[0]);
   for (int i = 0; i < count; ++i) Render(surface, layout, picture, colours, rects[i]);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
-  const bool whole = withBars || (count == 1 && rects[0].w == kScreenWidth &&
-                                  rects[0].h == kScreenHeight);
+  const bool whole =
+      withBars || (count == 1 && rects[0].w == kScreenWidth && rects[0].h == kScreenHeight);
   if (whole) {
     SDL_UpdateWindowSurface(window_);
     return;
