@@ -97,13 +97,16 @@ void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout&
 
 }  // namespace
 
-SdlHost::SdlHost() {
+SdlHost::SdlHost() = default;
+
+void SdlHost::StartInterruptThread() {
+  if (interruptThread_ != nullptr) return;
   wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ == static_cast<uint32_t>(-1)) return;
   interruptPosted = SDL_CreateSemaphore(0);
-  if (interruptPosted.load() != nullptr && wakeEvent_ != static_cast<uint32_t>(-1)) {
-    interruptThread_ = SDL_CreateThread(RunInterruptThread, "interrupt",
-                                        reinterpret_cast<void*>(uintptr_t{wakeEvent_}));
-  }
+  if (interruptPosted.load() == nullptr) return;
+  interruptThread_ = SDL_CreateThread(RunInterruptThread, "interrupt",
+                                      reinterpret_cast<void*>(uintptr_t{wakeEvent_}));
 }
 
 SdlHost::~SdlHost() {
@@ -160,6 +163,8 @@ bool SdlHost::Open() {
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (x11) WatchWindow(window_);
+  // Only now: an interrupt before the window is taken from the flag at the first wait.
+  StartInterruptThread();
   return true;
 }
 

@@ -39,6 +39,7 @@ class SdlHost : public WindowHost {
   bool Handle(const SDL_Event& event);
   // Takes every pending event; true when any was input.
   bool PollAll();
+  void StartInterruptThread();
   // A position in window units, in the pixels of the window's surface.
   void ToSpace(int windowX, int windowY, int& x, int& y);
 
