@@ -95,7 +95,7 @@ void PageHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int 
       uint8_t indices[kScreenWidth];
       picture.Row(y, r.x, r.x + r.w, indices);
       uint32_t* row = image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x;
-      for (int i = 0; i < r.w; ++i) row[i] = kCanvasColours[indices[i]];
+      for (int k = 0; k < r.w; ++k) row[k] = kCanvasColours[indices[k]];
     }
     PagePutImage(image_.data(), r.x, r.y, r.w, r.h);
   }
