@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 
@@ -16,7 +15,8 @@
 namespace twosets {
 namespace {
 
-volatile std::sig_atomic_t interrupted = 0;
+// Lock-free atomics may be used from a signal handler, on whichever thread it runs.
+std::atomic<bool> interrupted{false};
 std::atomic<bool> interruptThreadStops{false};
 // Posted by the signal handler: SDL's semaphore is a POSIX one where signals are POSIX, and
 // sem_post may be called from a signal handler.
@@ -123,7 +123,7 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::NoteInterrupt() {
-  interrupted = 1;
+  interrupted = true;
   SDL_sem* const posted = interruptPosted.load();
   if (posted != nullptr) SDL_SemPost(posted);
 }
@@ -338,8 +338,7 @@ bool SdlHost::PollAll() {
   bool input = false;
   SDL_Event event;
   while (SDL_PollEvent(&event) != 0) input = Handle(event) || input;
-  if (interrupted != 0) {
-    interrupted = 0;
+  if (interrupted.exchange(false)) {
     input_->BreakNoted();
     input = true;
   }
