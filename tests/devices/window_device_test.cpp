@@ -158,6 +158,11 @@ TEST(WindowDevice, EveryButtonStateIsSeenByAWholePass) {
        0,
        600,
        {1, 1, 0}},
+      {"a release and a new press inside a wait make a new press, seen whole",
+       {{0, 1}, {30, 0}, {150, 1}, {303, 0}},
+       2,
+       300,
+       {1, 1, 1, 1, 0}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

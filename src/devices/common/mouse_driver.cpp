@@ -86,10 +86,14 @@ bool PointerQueue::SeenAsAPass(uint8_t buttons) const {
 void PointerQueue::ApplyAll(EmulatedMouseDriver& driver) {
   const uint8_t before = driver.Buttons();
   uint8_t after = before;
+  bool changed = false;  // even back to where they were: a release and a new press
   PointerEvent last{};
   for (const PointerEvent& event : pending_) {
     driver.MoveTo(event.x, event.y);
-    if (event.buttonChange) after = event.buttons;
+    if (event.buttonChange && event.buttons != after) {
+      after = event.buttons;
+      changed = true;
+    }
     last = event;
   }
   const bool seen = SeenAsAPass(before);
@@ -102,7 +106,7 @@ void PointerQueue::ApplyAll(EmulatedMouseDriver& driver) {
   }
   driver.SetButtons(after);
   // A state the wait ended in is new to the queries: it is shown to a whole pass too.
-  queriesSinceChange_ = after != before ? 0 : kQueriesPerState;
+  queriesSinceChange_ = changed ? 0 : kQueriesPerState;
 }
 
 }  // namespace twosets
