@@ -99,15 +99,20 @@ TEST(PointEntry, BothButtonsTogetherEndTheEntryWithoutAPoint) {
 }
 
 TEST(PointEntry, AHundredPointsEndTheEntryByThemselves) {
-  VirtualDevice device;
-  for (int k = 0; k < 100; ++k) device.Click(30 + 5 * k, 30 + 4 * k);
-  // The pass that ends the entry still asks for input once; the next click is the second set's.
-  device.Wait(10).Click(500, 400).RightClick();
-  RunEntries(device);
-  EXPECT_EQ(State.CountA, 100);
-  EXPECT_EQ(State.SetA[100], (PointRec{525, 426}));
-  EXPECT_EQ(State.CountB, 1);
-  EXPECT_EQ(State.SetB[1], (PointRec{500, 400}));
+  // The pass that ends the entry still asks for the right button once; a click that begins at
+  // that query is seen by the second entry's first pass, not lost in the closing wait.
+  for (const int pause : {0, 10}) {
+    SCOPED_TRACE(testing::Message() << "pause " << pause);
+    VirtualDevice device;
+    for (int k = 0; k < 100; ++k) device.Click(30 + 5 * k, 30 + 4 * k);
+    if (pause > 0) device.Wait(pause);
+    device.Click(500, 400).Click(450, 300).RightClick();
+    RunEntries(device);
+    EXPECT_EQ(State.CountA, 100);
+    EXPECT_EQ(State.SetA[100], (PointRec{525, 426}));
+    EXPECT_THAT(Points(State.SetB, State.CountB),
+                ElementsAre(PointRec{500, 400}, PointRec{450, 300}));
+  }
 }
 
 TEST(PointEntry, TheHundredthPointIsFollowedByOneMoreRightButtonQuery) {

@@ -137,6 +137,7 @@ const SessionCase kSessions[] = {
     {"basic", 0, kAllScreens},
     {"pairs", 0, kAllScreens},
     {"clamped", 0, kAllScreens},
+    {"full_set", 0, kAllScreens},
     {"break", 255, {"entry.png", "report.txt"}},  // no Enter ever leaves the circle screen
     {"close", 255, {"report.txt"}},
 };

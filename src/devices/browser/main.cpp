@@ -2,13 +2,16 @@
 #include <memory>
 
 #include "analysis/program.h"
-#include "devices/browser/browser_device.h"
 #include "devices/browser/page.h"
+#include "devices/browser/page_host.h"
+#include "devices/common/window_device.h"
 
 int main() {
-  auto device = std::make_unique<twosets::BrowserDevice>();
+  auto host = std::make_unique<twosets::PageHost>();
+  auto device = std::make_unique<twosets::WindowDevice>(*host);
   const int code = twosets::RunProgram(*device);
-  device.reset();  // the page's input goes back to the page
+  device.reset();
+  host.reset();  // the page's input goes back to the page
   twosets::PageNoteEnd(code);
   return code;
 }

@@ -1,4 +1,4 @@
-// The page side of the browser device, in the page's own language: canvas, cursor, full screen,
+// The page side of the page host, in the page's own language: canvas, cursor, full screen,
 // the wakeable wait and the progress signals (Module.progress, Module.onOutput, Module.onEnd).
 #include "devices/browser/page.h"
 
@@ -54,10 +54,11 @@ EM_JS(void, JsToggleFullScreen, (), {
   }
 });
 
-// The program sleeps in a promise that either the timer or the next input settles.
+// The program sleeps in a promise that either the timer (none for a negative ms) or the next
+// input settles.
 EM_ASYNC_JS(void, JsWait, (int ms), {
   await new Promise(function(resolve) {
-    var timer = setTimeout(done, ms);
+    var timer = ms >= 0 ? setTimeout(done, ms) : null;
     function done() {
       clearTimeout(timer);
       Module.wakeDevice = null;

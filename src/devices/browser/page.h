@@ -1,4 +1,4 @@
-// The page around the browser device: its canvas, its system cursor, full screen, the wait that
+// The page around the page host: its canvas, its system cursor, full screen, the wait that
 // input ends early, and the signals by which the page (and a test driving it) follows the program.
 #pragma once
 #include <cstddef>
@@ -20,12 +20,13 @@ void PageShowSystemCursor(bool shown);
 // Enters full screen, or leaves it; only honoured inside a key or mouse event.
 void PageToggleFullScreen();
 
-// Sleeps up to ms milliseconds and gives the page its turn; PageWake ends the sleep early.
+// Sleeps up to ms milliseconds (negative: until woken) and gives the page its turn; PageWake ends
+// the sleep early.
 void PageWait(int ms);
 // Ends a PageWait in progress once the current event handler has returned.
 void PageWake();
 
-// What the device is waiting for, published as Module.progress for the page and its tests.
+// What the program is waiting for, published as Module.progress for the page and its tests.
 enum class PageWaitKind : uint8_t { kBusy, kPointer, kDelay, kKey };
 // Publishes the wait the device enters, and whether the canvas shows the screen as it is.
 void PageNoteWait(PageWaitKind kind, bool settled);

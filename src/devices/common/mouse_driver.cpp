@@ -76,13 +76,37 @@ bool PointerQueue::ApplyForQuery(EmulatedMouseDriver& driver) {
   return applied;
 }
 
+bool PointerQueue::SeenAsAPass(uint8_t buttons) const {
+  // A pass tests the right button first and leaves on it: for a state holding it, the one query
+  // that showed it was the pass. Any other state needs both tests of a pass.
+  const bool right = buttons >= 2 && buttons <= 3;
+  return StateSeen() || (right && queriesSinceChange_ >= 1);
+}
+
 void PointerQueue::ApplyAll(EmulatedMouseDriver& driver) {
+  const uint8_t before = driver.Buttons();
+  uint8_t after = before;
+  bool changed = false;  // even back to where they were: a release and a new press
+  PointerEvent last{};
   for (const PointerEvent& event : pending_) {
     driver.MoveTo(event.x, event.y);
-    if (event.buttonChange) driver.SetButtons(event.buttons);
+    if (event.buttonChange && event.buttons != after) {
+      after = event.buttons;
+      changed = true;
+    }
+    last = event;
   }
+  const bool seen = SeenAsAPass(before);
   pending_.clear();
-  queriesSinceChange_ = kQueriesPerState;
+  if (!seen) {
+    // The unseen state stays for a whole pass after the wait; then the buttons as they are.
+    if (after != before) pending_.push_back({true, last.x, last.y, after});
+    queriesSinceChange_ = 0;
+    return;
+  }
+  driver.SetButtons(after);
+  // A state the wait ended in is new to the queries: it is shown to a whole pass too.
+  queriesSinceChange_ = changed ? 0 : kQueriesPerState;
 }
 
 }  // namespace twosets

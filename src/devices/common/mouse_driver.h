@@ -51,9 +51,12 @@ struct PointerEvent {
 };
 
 // Pointer input waiting to reach the driver. A query takes moves freely but at most one button
-// change, and a button state, once applied, answers at least kQueriesPerState queries (one pass
-// of the entry loop tests both buttons) before the next change: so a press and its release that
-// arrive together are still seen one after the other, by every test of the loop.
+// change, and a button state, once applied, answers at least kQueriesPerState consecutive queries
+// (one pass of the entry loop tests both buttons) before the next change: so a press and its
+// release that arrive together are still seen one after the other, by every test of the loop.
+// A wait in between does not count: a state that the queries before a wait have not yet seen as
+// a whole pass stays after it, and what the buttons did during the wait collapses into the state
+// they end in. A press that begins and ends inside a wait is not seen.
 class PointerQueue {
  public:
   static constexpr int kQueriesPerState = 2;
@@ -64,11 +67,14 @@ class PointerQueue {
   bool ApplyForQuery(EmulatedMouseDriver& driver);
   // Whether the current button state has answered enough queries to give way to the next.
   bool StateSeen() const { return queriesSinceChange_ >= kQueriesPerState; }
-  // Applies everything at once, as after a wait: what began and ended meanwhile is gone.
+  // Called as a wait ends: applies what happened meanwhile, as the rule above says.
   void ApplyAll(EmulatedMouseDriver& driver);
   void Clear() { pending_.clear(); }
 
  private:
+  // Whether the queries so far have seen the current state as a pass does.
+  bool SeenAsAPass(uint8_t buttons) const;
+
   std::deque<PointerEvent> pending_;
   int queriesSinceChange_ = kQueriesPerState;
 };

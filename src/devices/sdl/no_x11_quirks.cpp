@@ -1,12 +1,12 @@
-// Where SDL does not draw through X (Windows): no display connection to lose and no X errors to
-// sort, so the watch over the window system does nothing; SDL's own events report the window's end.
+// Where SDL does not use X11 there are no X11 quirks to handle.
 #include <SDL.h>
 
-#include "devices/sdl/display_loss.h"
+#include "devices/sdl/x11_quirks.h"
 
 namespace twosets {
 
-void HandleDisplayLoss() {}
+int InitVideoInCLocale() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
+void EndOnDisplayLoss() {}
 void IgnoreStaleWindowErrors() {}
 void WatchWindow(SDL_Window*) {}
 void UnwatchWindow() {}

@@ -1,5 +1,6 @@
-// What happens when the window system fails the running program: the display lost, the window
-// destroyed under it, an error answered late, a button release that never arrives.
+// What X11 does to a running SDL program that SDL leaves to it: the display lost, the window
+// destroyed under it, an error answered late, a button release that never arrives, a slow input
+// method. Built where SDL uses X11; elsewhere every one of these does nothing.
 #pragma once
 
 struct SDL_Window;
@@ -7,19 +8,27 @@ union SDL_Event;
 
 namespace twosets {
 
+// Starts SDL's video in the C locale. SDL opens the X input method in the environment's locale,
+// and for a UTF-8 locale Xlib then parses its whole Compose table (some 5,700 lines, about 10 ms
+// at every start); the C locale's table still composes every printable ASCII character, dead keys
+// included, and nothing else reaches the program. Returns SDL_InitSubSystem's result.
+int InitVideoInCLocale();
+
 // Makes a lost X display end the program at once with the console's run-time error line for a
-// failed read on standard output (exit code 100), instead of Xlib's own exit.
-void HandleDisplayLoss();
+// failed read on standard output (exit code 100), instead of Xlib's own exit. Call once SDL's
+// video driver is known to be X11.
+void EndOnDisplayLoss();
 
 // SDL wakes its own event wait with a message to the window over a second connection; when the
 // window is destroyed at once (the program ends), the server can answer that message with
 // BadWindow, which Xlib would report as fatal. Only that error is ignored; every other one goes on
-// to the handler that was in place before.
+// to the handler that was in place before. Call before SDL starts: SDL keeps the handler it finds
+// and puts it back for its last requests.
 void IgnoreStaleWindowErrors();
 
 // Watches the program's X window for another client destroying it: from then on X errors about
 // the window are no longer fatal, and WindowLost says when it is gone. Turns on SDL's
-// window-system events, which NoteWindowSystemEvent reads. Does nothing outside X.
+// window-system events, which NoteWindowSystemEvent reads.
 void WatchWindow(SDL_Window* window);
 // Before the program destroys its window itself: errors about it are stale from then on (unless
 // it was lost already, when they stay ignored).
@@ -31,7 +40,7 @@ bool WindowLost();
 
 // SDL believes a button down until it sees that button's release, and ignores the next press
 // until then; when the release can never reach the window (it was unmapped under the held
-// button), this makes SDL see one for each button it believes held. Does nothing outside X.
+// button), this makes SDL see one for each button it believes held.
 void ReleaseButtonsInWindowSystem(SDL_Window* window);
 
 }  // namespace twosets

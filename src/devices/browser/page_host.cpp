@@ -1,0 +1,178 @@
+// The page host: puts the window device's picture on the page's canvas and sleeps in a promise
+// that input settles, so that the page idles and stays responsive.
+#include "devices/browser/page_host.h"
+
+#include <emscripten/html5.h>
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "devices/browser/page.h"
+
+namespace twosets {
+namespace {
+
+// The palette as canvas words: bytes R, G, B, A in memory.
+constexpr std::array<uint32_t, 16> kCanvasColours = [] {
+  std::array<uint32_t, 16> colours{};
+  for (size_t i = 0; i < colours.size(); ++i) {
+    const uint32_t rgb = kPalette[i];
+    colours[i] = 0xFF000000u | (rgb & 0xFFu) << 16 | (rgb & 0xFF00u) | (rgb >> 16 & 0xFFu);
+  }
+  return colours;
+}();
+
+// The driver's button bit for a DOM button number.
+uint8_t ButtonBit(unsigned short domButton) {
+  switch (domButton) {
+    case 0:
+      return 1;
+    case 1:
+      return 4;
+    case 2:
+      return 2;
+    default:
+      return 0;
+  }
+}
+
+}  // namespace
+
+PageHost::PageHost() : image_(static_cast<size_t>(kScreenWidth) * kScreenHeight) {
+  PageNoteWait(PageWaitKind::kBusy, false);
+}
+
+PageHost::~PageHost() { emscripten_html5_remove_all_event_listeners(); }
+
+void PageHost::Attach(WindowInput& input) {
+  input_ = &input;
+  const char* page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
+  // Pointer events from the whole page, as a window's bars count as the window: the driver's
+  // window clamps what lies beyond the canvas.
+  emscripten_set_mousedown_callback(page, this, true, OnMouse);
+  emscripten_set_mouseup_callback(page, this, true, OnMouse);
+  emscripten_set_mousemove_callback(page, this, true, OnMouse);
+  emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
+  emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
+}
+
+bool PageHost::Open() { return PageOpenCanvas(); }
+
+void PageHost::Close() {
+  PageClearCanvas();
+  PageShowSystemCursor(true);
+}
+
+int64_t PageHost::NowMs() { return static_cast<int64_t>(std::floor(emscripten_get_now())); }
+
+void PageHost::Wait(int64_t deadlineMs, WaitKind kind, bool settled) {
+  // The page's input reaches the device in its own handlers, between the program's turns: there
+  // is never any to take here, only time to give the page.
+  int ms = -1;
+  if (deadlineMs != kForever) {
+    const int64_t left = deadlineMs - NowMs();
+    if (left <= 0) return;
+    ms = static_cast<int>(std::min<int64_t>(left, INT32_MAX));
+  }
+  constexpr PageWaitKind kKinds[] = {PageWaitKind::kPointer, PageWaitKind::kDelay,
+                                     PageWaitKind::kKey};
+  PageNoteWait(kKinds[static_cast<int>(kind)], settled);
+  PageWait(ms);
+  PageNoteWait(PageWaitKind::kBusy, false);
+}
+
+void PageHost::Space(int& width, int& height) {
+  width = kScreenWidth;
+  height = kScreenHeight;
+}
+
+void PageHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
+                   const PictureLayout&, bool) {
+  for (int i = 0; i < count; ++i) {
+    const ScreenRect& r = rects[i];
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      uint8_t indices[kScreenWidth];
+      picture.Row(y, r.x, r.x + r.w, indices);
+      uint32_t* row = image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x;
+      for (int k = 0; k < r.w; ++k) row[k] = kCanvasColours[indices[k]];
+    }
+    PagePutImage(image_.data(), r.x, r.y, r.w, r.h);
+  }
+}
+
+void PageHost::ShowSystemCursor(bool shown) { PageShowSystemCursor(shown); }
+
+void PageHost::ToggleFullScreen() { PageToggleFullScreen(); }
+
+void PageHost::WriteOutput(std::string_view text) { PageWriteOutput(text.data(), text.size()); }
+
+void PageHost::Note(DeviceProgress progress) {
+  switch (progress) {
+    case DeviceProgress::kReady:
+      PageNoteReady();
+      break;
+    case DeviceProgress::kDelayDone:
+      PageNoteDelayDone();
+      break;
+    case DeviceProgress::kKeyRead:
+      PageNoteKeyRead();
+      break;
+  }
+}
+
+int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self) {
+  PageHost& host = *static_cast<PageHost*>(self);
+  int x = 0;
+  int y = 0;
+  PageToScreen(static_cast<int>(event->clientX), static_cast<int>(event->clientY), x, y);
+  if (eventType == EMSCRIPTEN_EVENT_MOUSEMOVE) {
+    host.input_->PointerMoved(x, y);
+  } else {
+    const uint8_t bit = ButtonBit(event->button);
+    if (bit == 0) return 0;
+    host.buttons_ = static_cast<uint8_t>(
+        eventType == EMSCRIPTEN_EVENT_MOUSEDOWN ? host.buttons_ | bit : host.buttons_ & ~bit);
+    host.input_->ButtonsChanged(host.buttons_, x, y);
+  }
+  PageWake();
+  return 0;
+}
+
+int PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+  WindowInput& input = *static_cast<PageHost*>(self)->input_;
+  const std::string_view key = event->key;
+  const bool enter = key == "Enter";
+  if ((enter && event->altKey) || key == "F11") {
+    // Inside the key's handler: the page honours full screen only there.
+    if (!event->repeat) input.Command(DeviceCommand::kToggleFullScreen);
+    return 1;
+  }
+  if (event->ctrlKey && (key == "c" || key == "C" || key == "Pause" || key == "Cancel")) {
+    input.BreakNoted();
+  } else if (enter) {
+    input.KeyTyped({KeyKind::kEnter, 0});
+  } else if (key == "Backspace") {
+    input.KeyTyped({KeyKind::kBackspace, 0});
+  } else if (key == "Escape") {
+    input.KeyTyped({KeyKind::kEscape, 0});
+  } else if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F && !event->metaKey &&
+             event->ctrlKey == event->altKey) {
+    // Printable ASCII only, as the console echoes it; Ctrl with Alt is AltGr on some layouts.
+    input.KeyTyped({KeyKind::kChar, key[0]});
+  } else {
+    return 0;  // the browser keeps its own keys
+  }
+  PageWake();
+  return 1;
+}
+
+int PageHost::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+  PageHost& host = *static_cast<PageHost*>(self);
+  host.buttons_ = 0;
+  host.input_->FocusLost();
+  PageWake();
+  return 0;
+}
+
+}  // namespace twosets

@@ -1,0 +1,48 @@
+// The page host: the window device's picture on an HTML canvas, its input from the page's events.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "devices/common/window_host.h"
+
+struct EmscriptenMouseEvent;
+struct EmscriptenKeyboardEvent;
+struct EmscriptenFocusEvent;
+
+namespace twosets {
+
+class PageHost : public WindowHost {
+ public:
+  PageHost();
+  // The page's input goes back to the page.
+  ~PageHost() override;
+  PageHost(const PageHost&) = delete;
+  PageHost& operator=(const PageHost&) = delete;
+
+  // Starts listening to the page: input is queued from here on.
+  void Attach(WindowInput& input) override;
+  bool Open() override;
+  void Close() override;
+  int64_t NowMs() override;
+  void Wait(int64_t deadlineMs, WaitKind kind, bool settled) override;
+  // The canvas's own 640 x 480 pixels: the page scales the canvas itself.
+  void Space(int& width, int& height) override;
+  void Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
+           const PictureLayout& layout, bool withBars) override;
+  void ShowSystemCursor(bool shown) override;
+  void ToggleFullScreen() override;
+  void WriteOutput(std::string_view text) override;
+  void Note(DeviceProgress progress) override;
+
+ private:
+  static int OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
+  static int OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
+  static int OnBlur(int eventType, const EmscriptenFocusEvent* event, void* self);
+
+  WindowInput* input_ = nullptr;
+  uint8_t buttons_ = 0;
+  // The canvas image, one 0xAABBGGRR word (bytes R, G, B, A) per pixel.
+  std::vector<uint32_t> image_;
+};
+
+}  // namespace twosets

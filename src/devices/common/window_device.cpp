@@ -1,0 +1,234 @@
+// The window device: the mouse driver and its latch, the key queue, the pointer overlay, when to
+// present and when a query may sleep, for every host alike.
+#include "devices/common/window_device.h"
+
+#include <algorithm>
+
+#include "devices/common/pointer_image.h"
+#include "platform/program_exit.h"
+
+namespace twosets {
+namespace {
+
+// The desktop keeps whole-number scales for now.
+constexpr bool kWholeScalesOnly = true;
+
+PictureLayout LayoutOf(WindowHost& host) {
+  int width = 1;
+  int height = 1;
+  host.Space(width, height);
+  return ChooseLayout(width, height, kWholeScalesOnly);
+}
+
+// Floors the quotient, also for negative numerators (positions left of or above the picture).
+int FloorDiv(int64_t numerator, int64_t denominator) {
+  const int64_t q = numerator / denominator;
+  return static_cast<int>(q * denominator > numerator ? q - 1 : q);
+}
+
+ScreenRect PointerRect(int x, int y) { return {x, y, kPointerWidth, kPointerHeight}; }
+
+ScreenRect ClipToScreen(ScreenRect r) {
+  const int x0 = std::clamp(r.x, 0, kScreenWidth);
+  const int y0 = std::clamp(r.y, 0, kScreenHeight);
+  const int x1 = std::clamp(r.x + r.w, 0, kScreenWidth);
+  const int y1 = std::clamp(r.y + r.h, 0, kScreenHeight);
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+}  // namespace
+
+void SpaceToScreen(const PictureLayout& layout, int spaceX, int spaceY, int& x, int& y) {
+  x = FloorDiv(static_cast<int64_t>(spaceX - layout.offsetX) * kScreenWidth, layout.width);
+  y = FloorDiv(static_cast<int64_t>(spaceY - layout.offsetY) * kScreenHeight, layout.height);
+}
+
+void ComposedPicture::Row(int y, int x0, int x1, uint8_t* out) const {
+  const uint8_t* row = video_.pixels.data() + y * kScreenWidth;
+  for (int x = x0; x < x1; ++x) *out++ = row[x] & 15;
+  if (!pointerShown_ || y < pointerY_ || y >= pointerY_ + kPointerHeight) return;
+  const char* image = kPointerImage[y - pointerY_];
+  out -= x1 - x0;
+  for (int x = std::max(x0, pointerX_); x < std::min(x1, pointerX_ + kPointerWidth); ++x) {
+    const char p = image[x - pointerX_];
+    if (p == 'X') out[x - x0] = 0;
+    if (p == '.') out[x - x0] = 15;
+  }
+}
+
+WindowDevice::WindowDevice(WindowHost& host) : host_(host) { host_.Attach(*this); }
+
+WindowDevice::~WindowDevice() { CloseScreen(); }
+
+bool WindowDevice::OpenScreen() {
+  if (open_) return true;
+  if (!host_.Open()) return false;
+  open_ = true;
+  video_.pixels.fill(0);
+  fullRedraw_ = true;
+  // The first picture is the program's own, at its first wait, with no frame to wait for: a
+  // black one presented here would hold it back by the frame limit.
+  lastPresentMs_ = host_.NowMs() - kFrameMs;
+  lastPictureMs_ = lastPresentMs_;
+  return true;
+}
+
+void WindowDevice::CloseScreen() {
+  if (!open_) return;
+  open_ = false;
+  host_.Close();
+  cursorHidden_ = false;
+}
+
+void WindowDevice::Closed() { Exit(255); }
+
+void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
+  lastSpaceX_ = spaceX;
+  lastSpaceY_ = spaceY;
+  int x = 0;
+  int y = 0;
+  SpaceToScreen(LayoutOf(host_), spaceX, spaceY, x, y);
+  pointer_.Push({buttonChange, x, y, buttons_});
+}
+
+void WindowDevice::PointerMoved(int x, int y) { Push(false, x, y); }
+
+void WindowDevice::ButtonsChanged(uint8_t buttons, int x, int y) {
+  // A release of a button pressed outside the window, or a press already seen, changes nothing.
+  if (buttons == buttons_) return;
+  buttons_ = buttons;
+  Push(true, x, y);
+}
+
+void WindowDevice::FocusLost() {
+  if (buttons_ == 0) return;  // a button held while the focus goes counts as released
+  buttons_ = 0;
+  Push(true, lastSpaceX_, lastSpaceY_);
+}
+
+void WindowDevice::Command(DeviceCommand command) {
+  switch (command) {
+    case DeviceCommand::kToggleFullScreen:
+      host_.ToggleFullScreen();
+      fullRedraw_ = true;
+      break;
+  }
+}
+
+bool WindowDevice::TakeBreak() {
+  if (open_) host_.Poll();  // a break from outside the window comes as input too
+  const bool noted = breakNoted_;
+  breakNoted_ = false;
+  return noted;
+}
+
+bool WindowDevice::PointerChanged() const {
+  return driver_.PointerShown() != shownPointer_ ||
+         (shownPointer_ && (driver_.X() != shownPointerX_ || driver_.Y() != shownPointerY_));
+}
+
+int64_t WindowDevice::PresentDueMs() const {
+  if (!open_) return WindowHost::kForever;
+  const bool picture = PictureChanged();
+  if (!picture && !PointerChanged()) return WindowHost::kForever;
+  // A new picture waits out a frame from the last picture only: a pointer frame just before it
+  // (the pointer moved, then the button went down) never holds a click's disc back.
+  return (picture ? lastPictureMs_ : lastPresentMs_) + kFrameMs;
+}
+
+void WindowDevice::PresentIfDue() {
+  const int64_t due = PresentDueMs();
+  if (due != WindowHost::kForever && host_.NowMs() >= due) Present();
+}
+
+void WindowDevice::Present() {
+  const bool newPicture = PictureChanged();
+  const bool withBars = fullRedraw_;
+  const PictureLayout layout = LayoutOf(host_);
+  const ComposedPicture picture = Picture();
+  if (newPicture) {
+    const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};
+    host_.Put(picture, &whole, 1, layout, withBars);
+  } else {
+    // Only the pointer moved: redraw where it was and where it is.
+    const ScreenRect rects[2] = {ClipToScreen(PointerRect(shownPointerX_, shownPointerY_)),
+                                 ClipToScreen(PointerRect(driver_.X(), driver_.Y()))};
+    host_.Put(picture, rects, 2, layout, false);
+  }
+  video_.changed = false;
+  fullRedraw_ = false;
+  shownPointer_ = driver_.PointerShown();
+  shownPointerX_ = driver_.X();
+  shownPointerY_ = driver_.Y();
+  lastPresentMs_ = host_.NowMs();
+  if (newPicture) lastPictureMs_ = lastPresentMs_;
+}
+
+void WindowDevice::Sleep(int64_t deadlineMs, WaitKind kind) {
+  const int64_t due = PresentDueMs();
+  if (due != WindowHost::kForever && (deadlineMs == WindowHost::kForever || due < deadlineMs)) {
+    deadlineMs = due;
+  }
+  host_.Wait(deadlineMs, kind, due == WindowHost::kForever);
+}
+
+void WindowDevice::SyncSystemCursor() {
+  const bool hide = driver_.PointerShown();
+  if (hide != cursorHidden_) {
+    host_.ShowSystemCursor(!hide);
+    cursorHidden_ = hide;
+  }
+}
+
+void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
+  const uint16_t function = regs.AX;
+  if (function == 3 && open_) {
+    host_.Poll();
+    // Nothing to report and nothing the program would act on: sleep until input arrives.
+    if (QueryMaySleep(pointer_, driver_)) {
+      PresentIfDue();
+      if (!ready_ && PresentDueMs() == WindowHost::kForever) {
+        ready_ = true;
+        host_.Note(DeviceProgress::kReady);
+      }
+      Sleep(WindowHost::kForever, WaitKind::kPointer);
+    }
+  }
+  if (function == 3) pointer_.ApplyForQuery(driver_);
+  driver_.Call(regs);
+  if (function == 0 || function == 1 || function == 2) SyncSystemCursor();
+  if (function == 3) PresentIfDue();
+}
+
+Key WindowDevice::ReadKey() {
+  for (;;) {
+    if (open_) host_.Poll();
+    if (TakeBreak()) {
+      host_.Note(DeviceProgress::kKeyRead);
+      return {KeyKind::kBreak, 0};
+    }
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      host_.Note(DeviceProgress::kKeyRead);
+      return key;
+    }
+    pointer_.ApplyAll(driver_);  // nobody polls the mouse during a key wait
+    PresentIfDue();
+    Sleep(WindowHost::kForever, WaitKind::kKey);
+  }
+}
+
+void WindowDevice::Delay(int ms) {
+  const int64_t deadline = host_.NowMs() + std::max(ms, 0);
+  for (;;) {
+    host_.Poll();
+    PresentIfDue();
+    if (host_.NowMs() >= deadline) break;
+    Sleep(deadline, WaitKind::kDelay);
+  }
+  pointer_.ApplyAll(driver_);
+  host_.Note(DeviceProgress::kDelayDone);
+}
+
+}  // namespace twosets

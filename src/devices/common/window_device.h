@@ -1,0 +1,87 @@
+// The window device: every policy a windowed device has, once, over a host that only shows the
+// picture, keeps the time and brings the input.
+#pragma once
+#include <cstdint>
+#include <deque>
+
+#include "devices/common/mouse_driver.h"
+#include "devices/common/window_host.h"
+#include "platform/device.h"
+
+namespace twosets {
+
+class WindowDevice : public Device, private WindowInput {
+ public:
+  // A new picture is shown at most once a frame.
+  static constexpr int64_t kFrameMs = 16;
+
+  // Attaches to the host: input is queued from here on.
+  explicit WindowDevice(WindowHost& host);
+  ~WindowDevice() override;
+  WindowDevice(const WindowDevice&) = delete;
+  WindowDevice& operator=(const WindowDevice&) = delete;
+
+  bool OpenScreen() override;
+  void CloseScreen() override;
+  VideoMemory& Video() override { return video_; }
+  void CallMouseDriver(MouseRegisters& regs) override;
+  Key ReadKey() override;
+  bool TakeBreak() override;
+  void Delay(int ms) override;
+  void WriteOutput(std::string_view text) override { host_.WriteOutput(text); }
+
+  // The picture as the screen should show it now (a screenshot's source).
+  ComposedPicture Picture() const {
+    return ComposedPicture(video_, driver_.PointerShown(), driver_.X(), driver_.Y());
+  }
+
+ private:
+  // WindowInput, from the host.
+  void PointerMoved(int x, int y) override;
+  void ButtonsChanged(uint8_t buttons, int x, int y) override;
+  void KeyTyped(Key key) override { keys_.push_back(key); }
+  void BreakNoted() override { breakNoted_ = true; }
+  void Closed() override;
+  void FocusLost() override;
+  void PictureLost() override { fullRedraw_ = true; }
+  void Command(DeviceCommand command) override;
+
+  // Queues a pointer change at a position in the host's space.
+  void Push(bool buttonChange, int spaceX, int spaceY);
+  // Whether the screen differs from what it should show.
+  bool PictureChanged() const { return video_.changed || fullRedraw_; }
+  bool PointerChanged() const;
+  // When the next present is due (kForever: nothing to present).
+  int64_t PresentDueMs() const;
+  // Presents when something changed and its frame has come.
+  void PresentIfDue();
+  void Present();
+  // Sleeps until input comes, the next present is due, or deadlineMs.
+  void Sleep(int64_t deadlineMs, WaitKind kind);
+  void SyncSystemCursor();
+
+  WindowHost& host_;
+  VideoMemory video_;
+  EmulatedMouseDriver driver_;
+  PointerQueue pointer_;
+  std::deque<Key> keys_;
+  bool open_ = false;
+  bool breakNoted_ = false;
+  bool fullRedraw_ = true;
+  bool ready_ = false;
+  bool cursorHidden_ = false;
+  uint8_t buttons_ = 0;  // as the host last reported them
+  int lastSpaceX_ = 0;
+  int lastSpaceY_ = 0;
+  // What the last present showed of the pointer.
+  bool shownPointer_ = false;
+  int shownPointerX_ = -1;
+  int shownPointerY_ = -1;
+  int64_t lastPresentMs_ = 0;
+  int64_t lastPictureMs_ = 0;  // the last present of a new picture, not of the pointer alone
+};
+
+// The screen pixel under a point of a space laid out as given (unclamped; floors outside it).
+void SpaceToScreen(const PictureLayout& layout, int spaceX, int spaceY, int& x, int& y);
+
+}  // namespace twosets

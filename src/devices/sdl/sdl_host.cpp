@@ -1,0 +1,366 @@
+// The SDL host: puts the window device's picture into SDL's window surface (no OpenGL), scaled as
+// the layout says with black bars, and sleeps in SDL's event wait until input comes.
+#include "devices/sdl/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "devices/sdl/window_icon.h"
+#include "devices/sdl/x11_quirks.h"
+
+namespace twosets {
+namespace {
+
+// Lock-free atomics may be used from a signal handler, on whichever thread it runs.
+std::atomic<bool> interrupted{false};
+std::atomic<bool> interruptThreadStops{false};
+// Posted by the signal handler: SDL's semaphore is a POSIX one where signals are POSIX, and
+// sem_post may be called from a signal handler.
+std::atomic<SDL_sem*> interruptPosted{nullptr};
+
+int RunInterruptThread(void* wakeEvent) {
+  for (;;) {
+    SDL_sem* const posted = interruptPosted.load();
+    if (posted == nullptr || SDL_SemWait(posted) != 0 || interruptThreadStops) return 0;
+    SDL_Event event;
+    std::memset(&event, 0, sizeof event);
+    event.type = static_cast<Uint32>(reinterpret_cast<uintptr_t>(wakeEvent));
+    SDL_PushEvent(&event);  // fails harmlessly before SDL's events start; the flag stays
+  }
+}
+
+uint8_t ButtonBit(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT:
+      return 1;
+    case SDL_BUTTON_RIGHT:
+      return 2;
+    case SDL_BUTTON_MIDDLE:
+      return 4;
+    default:
+      return 0;
+  }
+}
+
+// Writes the picture's rectangle into a 32-bit surface at the layout's whole-number scale.
+void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPicture& picture,
+            const uint32_t (&colours)[16], const ScreenRect& rect) {
+  const int s = layout.wholeScale;
+  const int begin = std::clamp(layout.offsetX + rect.x * s, 0, surface->w);
+  const int end = std::clamp(layout.offsetX + (rect.x + rect.w) * s, 0, surface->w);
+  for (int y = rect.y; y < rect.y + rect.h; ++y) {
+    const uint32_t* first = nullptr;
+    for (int dy = 0; dy < s; ++dy) {
+      const int sy = layout.offsetY + y * s + dy;
+      if (sy < 0 || sy >= surface->h) continue;
+      auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                              static_cast<ptrdiff_t>(sy) * surface->pitch);
+      if (first != nullptr) {  // the rows of one screen row are alike
+        std::memcpy(row + begin, first + begin, static_cast<size_t>(end - begin) * sizeof *row);
+        continue;
+      }
+      first = row;
+      uint8_t indices[kScreenWidth];
+      picture.Row(y, rect.x, rect.x + rect.w, indices);
+      for (int x = rect.x; x < rect.x + rect.w; ++x) {
+        const uint32_t colour = colours[indices[x - rect.x]];
+        const int sx = layout.offsetX + x * s;
+        for (int dx = 0; dx < s; ++dx) {
+          if (sx + dx >= 0 && sx + dx < surface->w) row[sx + dx] = colour;
+        }
+      }
+    }
+  }
+}
+
+// The whole picture through a 32-bit image that SDL converts and scales: for surfaces of another
+// depth, and layouts of no whole-number scale.
+void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout& layout,
+                  const ComposedPicture& picture) {
+  SDL_Surface* image =
+      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+  if (image == nullptr) return;
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) colours[i] = kPalette[i];
+  Render(image, {kScreenWidth, kScreenHeight, 0, 0, 1}, picture, colours,
+         {0, 0, kScreenWidth, kScreenHeight});
+  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+  SDL_Rect target{layout.offsetX, layout.offsetY, layout.width, layout.height};
+  SDL_BlitScaled(image, nullptr, surface, &target);
+  SDL_FreeSurface(image);
+  SDL_UpdateWindowSurface(window);
+}
+
+}  // namespace
+
+SdlHost::SdlHost() = default;
+
+void SdlHost::StartInterruptThread() {
+  if (interruptThread_ != nullptr) return;
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ == static_cast<uint32_t>(-1)) return;
+  interruptPosted = SDL_CreateSemaphore(0);
+  if (interruptPosted.load() == nullptr) return;
+  interruptThread_ = SDL_CreateThread(RunInterruptThread, "interrupt",
+                                      reinterpret_cast<void*>(uintptr_t{wakeEvent_}));
+}
+
+SdlHost::~SdlHost() {
+  Close();
+  SDL_sem* const posted = interruptPosted.load();
+  if (interruptThread_ != nullptr) {
+    interruptThreadStops = true;
+    SDL_SemPost(posted);
+    SDL_WaitThread(interruptThread_, nullptr);
+  }
+  interruptPosted = nullptr;
+  if (posted != nullptr) SDL_DestroySemaphore(posted);
+  SDL_Quit();
+}
+
+void SdlHost::NoteInterrupt() {
+  interrupted = true;
+  SDL_sem* const posted = interruptPosted.load();
+  if (posted != nullptr) SDL_SemPost(posted);
+}
+
+bool SdlHost::Open() {
+  if (window_ != nullptr) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is a break key, not a quit request
+  // Above the environment too: through OpenGL SDL would create its window anew, which the window
+  // watch takes for the window's end, and spend 90 MB and 100 ms on a software rasteriser.
+  SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  IgnoreStaleWindowErrors();
+  if (InitVideoInCLocale() != 0) return false;
+  // Without a display SDL falls back to drawing into nothing; that is no graphics hardware.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
+      std::strcmp(driver, "dummy") == 0) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  const bool x11 = std::strcmp(driver, "x11") == 0;
+  if (x11) EndOnDisplayLoss();
+  int width = kScreenWidth;
+  int height = kScreenHeight;
+  SDL_Rect usable;
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+    const PictureLayout fits = ChooseLayout(usable.w, usable.h, true);
+    width = fits.width;
+    height = fits.height;
+  }
+  window_ = SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ == nullptr) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return false;
+  }
+  SetWindowIcon(window_);
+  SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  if (x11) WatchWindow(window_);
+  // Only now: an interrupt before the window is taken from the flag at the first wait.
+  StartInterruptThread();
+  return true;
+}
+
+void SdlHost::Close() {
+  if (window_ == nullptr) return;
+  UnwatchWindow();
+  SDL_DestroyWindow(window_);
+  window_ = nullptr;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+int64_t SdlHost::NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+void SdlHost::WriteOutput(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fflush(stdout);
+}
+
+void SdlHost::ShowSystemCursor(bool shown) {
+  if (window_ != nullptr) SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+}
+
+void SdlHost::ToggleFullScreen() {
+  if (window_ == nullptr) return;
+  const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+  SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlHost::Space(int& width, int& height) {
+  width = 1;
+  height = 1;
+  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
+  if (surface == nullptr) return;
+  width = std::max(surface->w, 1);
+  height = std::max(surface->h, 1);
+}
+
+void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
+  // Event positions are in window units; the picture is laid out in the surface's pixels.
+  int windowW = 0;
+  int windowH = 0;
+  SDL_GetWindowSize(window_, &windowW, &windowH);
+  int spaceW = 1;
+  int spaceH = 1;
+  Space(spaceW, spaceH);
+  x = windowW > 0 ? static_cast<int>(int64_t{windowX} * spaceW / windowW) : windowX;
+  y = windowH > 0 ? static_cast<int>(int64_t{windowY} * spaceH / windowH) : windowY;
+}
+
+void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
+                  const PictureLayout& layout, bool withBars) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (surface->format->BytesPerPixel != 4 || layout.wholeScale == 0) {
+    PutConverted(window_, surface, layout, picture);
+    return;
+  }
+  uint32_t colours[16];
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = SDL_MapRGB(surface->format, static_cast<Uint8>(kPalette[i] >> 16),
+                            static_cast<Uint8>(kPalette[i] >> 8), static_cast<Uint8>(kPalette[i]));
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+  if (withBars) SDL_FillRect(surface, nullptr, colours[0]);
+  for (int i = 0; i < count; ++i) Render(surface, layout, picture, colours, rects[i]);
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  const bool whole =
+      withBars || (count == 1 && rects[0].w == kScreenWidth && rects[0].h == kScreenHeight);
+  if (whole) {
+    SDL_UpdateWindowSurface(window_);
+    return;
+  }
+  SDL_Rect updates[2];
+  const int n = std::min(count, 2);
+  const SDL_Rect bounds{0, 0, surface->w, surface->h};
+  for (int i = 0; i < n; ++i) {
+    const int s = layout.wholeScale;
+    const SDL_Rect r{layout.offsetX + rects[i].x * s, layout.offsetY + rects[i].y * s,
+                     rects[i].w * s, rects[i].h * s};
+    if (!SDL_IntersectRect(&r, &bounds, &updates[i])) updates[i] = SDL_Rect{0, 0, 1, 1};
+  }
+  SDL_UpdateWindowSurfaceRects(window_, updates, n);
+}
+
+bool SdlHost::Handle(const SDL_Event& event) {
+  WindowInput& input = *input_;
+  int x = 0;
+  int y = 0;
+  switch (event.type) {
+    case SDL_QUIT:
+      input.Closed();
+      return true;
+    case SDL_WINDOWEVENT:
+      switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+          input.Closed();
+          return true;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+          if (buttons_ != 0) {
+            buttons_ = 0;
+            input.FocusLost();
+            ReleaseButtonsInWindowSystem(window_);
+            return true;
+          }
+          return false;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+          input.PictureLost();
+          return true;
+        default:
+          return false;
+      }
+    case SDL_MOUSEMOTION:
+      ToSpace(event.motion.x, event.motion.y, x, y);
+      input.PointerMoved(x, y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      const uint8_t bit = ButtonBit(event.button.button);
+      buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit
+                                                                        : buttons_ & ~bit);
+      ToSpace(event.button.x, event.button.y, x, y);
+      input.ButtonsChanged(buttons_, x, y);
+      return true;
+    }
+    case SDL_KEYDOWN: {
+      const SDL_Keycode sym = event.key.keysym.sym;
+      const Uint16 mod = event.key.keysym.mod;
+      const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
+      if ((enter && (mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
+        if (event.key.repeat == 0) input.Command(DeviceCommand::kToggleFullScreen);
+      } else if ((mod & KMOD_CTRL) != 0 && (sym == SDLK_c || sym == SDLK_PAUSE)) {
+        input.BreakNoted();
+      } else if (enter) {
+        input.KeyTyped({KeyKind::kEnter, 0});
+      } else if (sym == SDLK_BACKSPACE) {
+        input.KeyTyped({KeyKind::kBackspace, 0});
+      } else if (sym == SDLK_ESCAPE) {
+        input.KeyTyped({KeyKind::kEscape, 0});
+      } else {
+        return false;
+      }
+      return true;
+    }
+    case SDL_SYSWMEVENT:
+      NoteWindowSystemEvent(event);
+      return false;
+    case SDL_TEXTINPUT: {
+      // Printable ASCII only: other characters have no glyph the console can echo faithfully.
+      bool typed = false;
+      for (const char* p = event.text.text; *p != '\0'; ++p) {
+        const auto ch = static_cast<unsigned char>(*p);
+        if (ch >= 0x20 && ch < 0x7F) {
+          input.KeyTyped({KeyKind::kChar, static_cast<char>(ch)});
+          typed = true;
+        }
+      }
+      return typed;
+    }
+    default:
+      return event.type == wakeEvent_;
+  }
+}
+
+bool SdlHost::PollAll() {
+  bool input = false;
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) input = Handle(event) || input;
+  if (interrupted.exchange(false)) {
+    input_->BreakNoted();
+    input = true;
+  }
+  // Destroyed by another client, the window is as good as closed.
+  if (WindowLost()) input_->Closed();
+  return input;
+}
+
+void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
+  if (window_ == nullptr || input_ == nullptr) return;
+  if (PollAll()) return;
+  SDL_Event event;
+  int got = 0;
+  if (deadlineMs == kForever) {
+    got = SDL_WaitEvent(&event);
+  } else {
+    const int64_t left = deadlineMs - NowMs();
+    if (left <= 0) return;
+    got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
+  }
+  if (got != 0) Handle(event);
+  PollAll();
+}
+
+}  // namespace twosets

@@ -1,0 +1,55 @@
+// The SDL host: the window device's picture in a real window, its input from SDL's events.
+#pragma once
+#include <cstdint>
+
+#include "devices/common/window_host.h"
+
+struct SDL_Window;
+struct SDL_semaphore;
+struct SDL_Thread;
+union SDL_Event;
+
+namespace twosets {
+
+class SdlHost : public WindowHost {
+ public:
+  SdlHost();
+  ~SdlHost() override;
+  SdlHost(const SdlHost&) = delete;
+  SdlHost& operator=(const SdlHost&) = delete;
+
+  // Notes a Ctrl-Break from outside the window (SIGINT) and wakes a sleeping wait; safe to call
+  // from a signal handler.
+  static void NoteInterrupt();
+
+  void Attach(WindowInput& input) override { input_ = &input; }
+  bool Open() override;
+  void Close() override;
+  int64_t NowMs() override;
+  void Wait(int64_t deadlineMs, WaitKind kind, bool settled) override;
+  void Space(int& width, int& height) override;
+  void Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
+           const PictureLayout& layout, bool withBars) override;
+  void ShowSystemCursor(bool shown) override;
+  void ToggleFullScreen() override;
+  void WriteOutput(std::string_view text) override;
+
+ private:
+  // Hands one SDL event to the device; true when it was input.
+  bool Handle(const SDL_Event& event);
+  // Takes every pending event; true when any was input.
+  bool PollAll();
+  void StartInterruptThread();
+  // A position in window units, in the pixels of the window's surface.
+  void ToSpace(int windowX, int windowY, int& x, int& y);
+
+  WindowInput* input_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  uint8_t buttons_ = 0;
+  // The interrupt thread: it sleeps on a semaphore that the signal handler posts, and wakes the
+  // event wait with an event of its own, which a signal handler may not send itself.
+  SDL_Thread* interruptThread_ = nullptr;
+  uint32_t wakeEvent_ = 0;
+};
+
+}  // namespace twosets

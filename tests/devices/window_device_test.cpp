@@ -1,0 +1,317 @@
+// The window device's policy without a display: a fake host on a fake clock, driven by queries,
+// waits and key reads as the program makes them.
+#include "devices/common/window_device.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <functional>
+#include <map>
+#include <vector>
+
+#include "devices/common/pointer_image.h"
+
+namespace twosets {
+namespace {
+
+// Thrown when the device keeps sleeping for ever with no input left to come: it would hang.
+struct SleptForever {};
+
+class FakeHost : public WindowHost {
+ public:
+  struct Sleep {
+    int64_t at;
+    int64_t deadline;  // kForever: no deadline
+    WaitKind kind;
+  };
+  struct Shown {
+    int64_t at;
+    std::vector<ScreenRect> rects;
+    bool withBars;
+  };
+
+  // Input that arrives at a time: a call on the device's input.
+  void At(int64_t time, std::function<void(WindowInput&)> input) {
+    inputs_.emplace(time, std::move(input));
+  }
+
+  void Attach(WindowInput& input) override { input_ = &input; }
+  bool Open() override { return true; }
+  void Close() override {}
+  int64_t NowMs() override { return now; }
+  void Wait(int64_t deadlineMs, WaitKind kind, bool) override {
+    if (TakeDue()) return;
+    if (deadlineMs != kForever && deadlineMs <= now) return;
+    sleeps.push_back({now, deadlineMs, kind});
+    if (inputs_.empty() && deadlineMs == kForever) {
+      // An idle sleep: it ends with nothing, as a real one would only after a long while.
+      if (++idleSleeps_ > 1000) throw SleptForever{};
+      return;
+    }
+    idleSleeps_ = 0;
+    // Input wakes the sleep at once; otherwise the deadline ends it.
+    const int64_t next = inputs_.empty() ? deadlineMs : inputs_.begin()->first;
+    now = deadlineMs == kForever ? next : std::min(next, deadlineMs);
+    TakeDue();
+  }
+  void Space(int& width, int& height) override {
+    width = spaceWidth;
+    height = spaceHeight;
+  }
+  void Put(const ComposedPicture& picture, const ScreenRect* rects, int count, const PictureLayout&,
+           bool withBars) override {
+    puts.push_back({now, std::vector<ScreenRect>(rects, rects + count), withBars});
+    for (int i = 0; i < count; ++i) {
+      const ScreenRect& r = rects[i];
+      for (int y = r.y; y < r.y + r.h; ++y) picture.Row(y, r.x, r.x + r.w, &shown[y][r.x]);
+    }
+  }
+  void ShowSystemCursor(bool shownCursor) override { systemCursor = shownCursor; }
+  void ToggleFullScreen() override { ++fullScreenToggles; }
+  void WriteOutput(std::string_view) override {}
+
+  int64_t now = 1000;
+  int spaceWidth = kScreenWidth;
+  int spaceHeight = kScreenHeight;
+  std::vector<Sleep> sleeps;
+  std::vector<Shown> puts;
+  // What the screen shows.
+  std::vector<std::array<uint8_t, kScreenWidth>> shown =
+      std::vector<std::array<uint8_t, kScreenWidth>>(kScreenHeight);
+  bool systemCursor = true;
+  int fullScreenToggles = 0;
+
+ private:
+  bool TakeDue() {
+    bool any = false;
+    while (!inputs_.empty() && inputs_.begin()->first <= now) {
+      auto input = std::move(inputs_.begin()->second);
+      inputs_.erase(inputs_.begin());
+      input(*input_);
+      any = true;
+    }
+    return any;
+  }
+
+  WindowInput* input_ = nullptr;
+  int idleSleeps_ = 0;
+  std::multimap<int64_t, std::function<void(WindowInput&)>> inputs_;
+};
+
+// A device on a fake host with the screen open and the driver reset and shown, as the point
+// entry has it.
+struct Rig {
+  FakeHost host;
+  WindowDevice device{host};
+
+  Rig() {
+    EXPECT_TRUE(device.OpenScreen());
+    Call(0);
+    Call(1);
+  }
+  MouseRegisters Call(uint16_t function) {
+    MouseRegisters regs;
+    regs.AX = function;
+    device.CallMouseDriver(regs);
+    return regs;
+  }
+  uint8_t Buttons() { return static_cast<uint8_t>(Call(3).BX); }
+  // Lets a while pass and the picture settle: presents what is pending.
+  void Settle() {
+    host.now += 100;
+    Buttons();
+  }
+};
+
+// Pointer actions, in the host's space.
+auto Press(uint8_t buttons, int x = 320, int y = 240) {
+  return [=](WindowInput& input) { input.ButtonsChanged(buttons, x, y); };
+}
+auto MoveTo(int x, int y) {
+  return [=](WindowInput& input) { input.PointerMoved(x, y); };
+}
+
+TEST(WindowDevice, EveryButtonStateIsSeenByAWholePass) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int64_t, uint8_t>> changes;  // (ms from the start, buttons)
+    int queriesBeforeWait;
+    int waitMs;                 // a wait of the program's after those queries; 0: none
+    std::vector<uint8_t> seen;  // by each query, 1 ms apart, the wait in its place
+  };
+  const Case cases[] = {
+      {"a tap whose press and release arrive together", {{0, 1}, {0, 0}}, 0, 0, {1, 1, 0}},
+      {"both buttons tapped", {{0, 3}, {0, 0}}, 0, 0, {3, 3, 0}},
+      {"a press and release inside a wait are not seen", {{10, 1}, {20, 0}}, 0, 300, {0, 0}},
+      {"a left press one query saw before a wait stays a whole pass after it",
+       {{0, 1}, {50, 0}},
+       1,
+       600,
+       {1, 1, 1, 0}},
+      {"a right press one query showed was the pass: the entry ended on it",
+       {{0, 2}, {50, 0}},
+       1,
+       600,
+       {2, 0, 0}},
+      {"a press the wait ends in is seen whole, though released at once",
+       {{100, 1}, {601, 0}},
+       0,
+       600,
+       {1, 1, 0}},
+      {"a release and a new press inside a wait make a new press, seen whole",
+       {{0, 1}, {30, 0}, {150, 1}, {303, 0}},
+       2,
+       300,
+       {1, 1, 1, 1, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    rig.Settle();
+    const int64_t start = rig.host.now;
+    for (const auto& [after, buttons] : c.changes) rig.host.At(start + after, Press(buttons));
+    std::vector<uint8_t> seen;
+    for (size_t i = 0; i < c.seen.size(); ++i) {
+      if (c.waitMs > 0 && static_cast<int>(i) == c.queriesBeforeWait) rig.device.Delay(c.waitMs);
+      rig.host.now += 1;
+      seen.push_back(rig.Buttons());
+    }
+    EXPECT_EQ(seen, c.seen);
+  }
+}
+
+TEST(WindowDevice, SleepsUntilInputWithNoTimerAndWakesAtOnce) {
+  Rig rig;
+  rig.Settle();
+  rig.host.sleeps.clear();
+  rig.host.At(rig.host.now + 5000, Press(1));
+  const int64_t asked = rig.host.now;
+  EXPECT_EQ(rig.Buttons(), 1);  // the query that slept sees the press it woke for
+  ASSERT_EQ(rig.host.sleeps.size(), 1u);
+  EXPECT_EQ(rig.host.sleeps[0].deadline, WindowHost::kForever);
+  EXPECT_EQ(rig.host.sleeps[0].at, asked);
+  EXPECT_EQ(rig.host.now, asked + 5000);
+
+  // While a button the program acts on is held, queries never sleep.
+  rig.host.sleeps.clear();
+  for (int i = 0; i < 10; ++i) EXPECT_EQ(rig.Buttons(), 1);
+  EXPECT_TRUE(rig.host.sleeps.empty());
+
+  // A key wait sleeps for ever too, and the key ends it.
+  rig.host.At(rig.host.now + 7000, [](WindowInput& input) {
+    input.KeyTyped({KeyKind::kEnter, 0});
+  });
+  rig.host.sleeps.clear();
+  EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kEnter);
+  ASSERT_FALSE(rig.host.sleeps.empty());
+  EXPECT_EQ(rig.host.sleeps.back().deadline, WindowHost::kForever);
+  EXPECT_EQ(rig.host.sleeps.back().kind, WaitKind::kKey);
+
+  // With nothing left to come, the key wait sleeps for good rather than spin.
+  EXPECT_THROW(rig.device.ReadKey(), SleptForever);
+}
+
+TEST(WindowDevice, PresentsOnlyOnChangeAndThePointerAloneAsTwoSmallRectangles) {
+  Rig rig;
+  rig.Settle();
+  ASSERT_EQ(rig.host.puts.size(), 1u);
+  EXPECT_TRUE(rig.host.puts[0].withBars);  // the first picture draws the bars too
+  // Nothing changed: no present, however often the program asks.
+  for (int i = 0; i < 5; ++i) rig.Settle();
+  EXPECT_EQ(rig.host.puts.size(), 1u);
+
+  rig.host.At(rig.host.now + 1, MoveTo(100, 50));
+  rig.Buttons();
+  rig.Settle();
+  ASSERT_EQ(rig.host.puts.size(), 2u);
+  const FakeHost::Shown& moved = rig.host.puts[1];
+  EXPECT_FALSE(moved.withBars);
+  ASSERT_EQ(moved.rects.size(), 2u);
+  for (const ScreenRect& r : moved.rects) {
+    EXPECT_LE(r.w, kPointerWidth);
+    EXPECT_LE(r.h, kPointerHeight);
+  }
+  EXPECT_EQ(moved.rects[1].x, 100);
+  EXPECT_EQ(moved.rects[1].y, 50);
+  // The pointer is drawn over the picture, and the system cursor is hidden while it shows.
+  EXPECT_EQ(rig.host.shown[50][100], 0);
+  EXPECT_EQ(rig.host.shown[52][101], 15);
+  EXPECT_FALSE(rig.host.systemCursor);
+  rig.Call(2);
+  EXPECT_TRUE(rig.host.systemCursor);
+}
+
+TEST(WindowDevice, ANewPictureWaitsOnlyOnTheLastPicture) {
+  Rig rig;
+  rig.Settle();  // the last picture
+  const int64_t picture = rig.host.now;
+  rig.host.now += 50;
+  rig.host.At(rig.host.now, MoveTo(200, 200));
+  rig.Buttons();  // a pointer-only present, now
+  ASSERT_EQ(rig.host.puts.back().at, rig.host.now);
+  // The click's disc, 3 ms after the pointer frame: shown at once, not a frame later.
+  rig.host.now += 3;
+  rig.device.Video().pixels[230 * kScreenWidth + 210] = 15;
+  rig.device.Video().changed = true;
+  rig.device.Delay(300);
+  EXPECT_EQ(rig.host.puts.back().at, picture + 53);
+  EXPECT_EQ(rig.host.puts.back().rects.size(), 1u);
+  EXPECT_EQ(rig.host.shown[230][210], 15);
+  // A second picture within a frame of the last one waits for the frame's end, in the wait.
+  rig.device.Video().changed = true;
+  rig.device.Delay(0);
+  const int64_t second = rig.host.now;
+  EXPECT_EQ(rig.host.puts.back().at, second);
+  rig.host.now += 5;
+  rig.device.Video().changed = true;
+  rig.host.sleeps.clear();
+  rig.device.Delay(300);
+  EXPECT_EQ(rig.host.puts.back().at, second + 16);
+  ASSERT_FALSE(rig.host.sleeps.empty());
+  EXPECT_EQ(rig.host.sleeps[0].deadline, second + 16);
+  EXPECT_EQ(rig.host.sleeps[0].kind, WaitKind::kDelay);
+}
+
+TEST(WindowDevice, MapsHostPositionsThroughTheLayoutAndKeepsItsOwnKeys) {
+  Rig rig;
+  rig.host.spaceWidth = 1400;  // scale 2, 60 pixels of bar each side, 20 above and below
+  rig.host.spaceHeight = 1000;
+  const struct {
+    int spaceX, spaceY, x, y;
+  } points[] = {
+      {60, 20, 0, 0}, {61, 21, 0, 0}, {62, 22, 1, 1}, {59, 19, -1, -1}, {1339, 979, 639, 479}};
+  for (const auto& p : points) {
+    int x = 0;
+    int y = 0;
+    SpaceToScreen(ChooseLayout(1400, 1000, true), p.spaceX, p.spaceY, x, y);
+    EXPECT_EQ(x, p.x) << p.spaceX;
+    EXPECT_EQ(y, p.y) << p.spaceY;
+  }
+  rig.host.At(rig.host.now, MoveTo(60 + 2 * 300, 20 + 2 * 100));
+  rig.Buttons();
+  EXPECT_EQ(rig.Call(3).CX, 300);
+  EXPECT_EQ(rig.Call(3).DX, 100);
+
+  rig.host.At(rig.host.now + 1, [](WindowInput& input) {
+    input.Command(DeviceCommand::kToggleFullScreen);
+    input.KeyTyped({KeyKind::kChar, 'a'});
+  });
+  EXPECT_EQ(rig.device.ReadKey().ch, 'a');
+  EXPECT_EQ(rig.host.fullScreenToggles, 1);
+  rig.device.Delay(20);
+  EXPECT_TRUE(rig.host.puts.back().withBars);  // a new screen mode: the bars are drawn anew
+}
+
+TEST(WindowDevice, FocusLostReleasesHeldButtonsAndABreakEndsTheKeyWait) {
+  Rig rig;
+  rig.host.At(rig.host.now, Press(1));
+  EXPECT_EQ(rig.Buttons(), 1);
+  EXPECT_EQ(rig.Buttons(), 1);
+  rig.host.At(rig.host.now, [](WindowInput& input) { input.FocusLost(); });
+  EXPECT_EQ(rig.Buttons(), 0);
+  rig.host.At(rig.host.now + 100, [](WindowInput& input) { input.BreakNoted(); });
+  EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBreak);
+}
+
+}  // namespace
+}  // namespace twosets
