@@ -15,11 +15,11 @@ bool EncodeIndexedPng(const IndexedImage& image, std::string& bytes, std::string
             " needs that many pixels and 1 to 256 palette colours";
     return false;
   }
-  std::vector<uint8_t> colormap(image.palette.size() * 3);
+  std::vector<uint8_t> paletteBytes(image.palette.size() * 3);
   for (size_t i = 0; i < image.palette.size(); ++i) {
-    colormap[3 * i] = static_cast<uint8_t>(image.palette[i] >> 16);
-    colormap[3 * i + 1] = static_cast<uint8_t>(image.palette[i] >> 8);
-    colormap[3 * i + 2] = static_cast<uint8_t>(image.palette[i]);
+    paletteBytes[3 * i] = static_cast<uint8_t>(image.palette[i] >> 16);
+    paletteBytes[3 * i + 1] = static_cast<uint8_t>(image.palette[i] >> 8);
+    paletteBytes[3 * i + 2] = static_cast<uint8_t>(image.palette[i]);
   }
   // An index beyond the palette would make an invalid file.
   const auto last = static_cast<uint8_t>(image.palette.size() - 1);
@@ -32,10 +32,11 @@ bool EncodeIndexedPng(const IndexedImage& image, std::string& bytes, std::string
   png.format = PNG_FORMAT_RGB_COLORMAP;
   png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
   png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&png, nullptr, &size, 0, indices.data(), 0, colormap.data()) != 0) {
+  if (png_image_write_to_memory(&png, nullptr, &size, 0, indices.data(), 0, paletteBytes.data()) !=
+      0) {
     bytes.resize(size);
     if (png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
-                                  colormap.data()) != 0) {
+                                  paletteBytes.data()) != 0) {
       bytes.resize(size);
       return true;
     }

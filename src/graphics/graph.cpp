@@ -20,16 +20,16 @@ constexpr const char* kFontFileName = "DEFAULT.FNT";
 struct GraphState {
   bool active = false;
   int16_t result = grOk;
-  uint8_t color = 15;
+  uint8_t colour = 15;
   int thickness = NormWidth;
   int16_t fillPattern = SolidFill;
-  uint8_t fillColor = 15;
+  uint8_t fillColour = 15;
   GraphObserver* observer = nullptr;
 };
 
 GraphState graph;
 
-uint8_t ColourIndex(int16_t color) { return static_cast<uint8_t>(color & 15); }
+uint8_t ColourIndex(int16_t colour) { return static_cast<uint8_t>(colour & 15); }
 
 // Nothing is built for a run that no one observes.
 void Report(GraphOp op, std::array<int32_t, 4> args = {}, std::string_view text = {}) {
@@ -142,12 +142,12 @@ void ClearDevice() {
 
 void SetColor(int16_t Color) {
   Report(GraphOp::kSetColor, {Color});
-  graph.color = ColourIndex(Color);
+  graph.colour = ColourIndex(Color);
 }
 
 int16_t GetColor() {
   Report(GraphOp::kGetColor);
-  return graph.color;
+  return graph.colour;
 }
 
 void SetLineStyle(int16_t LineStyle, uint16_t Pattern, int16_t Thickness) {
@@ -158,32 +158,32 @@ void SetLineStyle(int16_t LineStyle, uint16_t Pattern, int16_t Thickness) {
 void SetFillStyle(int16_t Pattern, int16_t Color) {
   Report(GraphOp::kSetFillStyle, {Pattern, Color});
   graph.fillPattern = Pattern;
-  graph.fillColor = ColourIndex(Color);
+  graph.fillColour = ColourIndex(Color);
 }
 
 void Line(int16_t X1, int16_t Y1, int16_t X2, int16_t Y2) {
   Report(GraphOp::kLine, {X1, Y1, X2, Y2});
   if (!graph.active) return;
-  DrawLine(Video(), X1, Y1, X2, Y2, graph.color, graph.thickness);
+  DrawLine(Video(), X1, Y1, X2, Y2, graph.colour, graph.thickness);
 }
 
 void Circle(int16_t X, int16_t Y, int16_t Radius) {
   Report(GraphOp::kCircle, {X, Y, Radius});
   if (!graph.active) return;
-  DrawCircle(Video(), X, Y, Radius, graph.color, graph.thickness);
+  DrawCircle(Video(), X, Y, Radius, graph.colour, graph.thickness);
 }
 
 void FloodFill(int16_t X, int16_t Y, int16_t Border) {
   Report(GraphOp::kFloodFill, {X, Y, Border});
   if (!graph.active) return;
-  const uint8_t fill = graph.fillPattern == EmptyFill ? uint8_t{0} : graph.fillColor;
+  const uint8_t fill = graph.fillPattern == EmptyFill ? uint8_t{0} : graph.fillColour;
   FloodFill(Video(), X, Y, ColourIndex(Border), fill);
 }
 
 void OutTextXY(int16_t X, int16_t Y, std::string_view TextString) {
   Report(GraphOp::kOutTextXY, {X, Y}, TextString);
   if (!graph.active) return;
-  DrawText(Video(), X, Y, TextString, graph.color, RomFont8x8());
+  DrawText(Video(), X, Y, TextString, graph.colour, RomFont8x8());
 }
 
 int16_t GetMaxX() {

@@ -36,7 +36,7 @@ class Device {
 
   // Switches to the 640 x 480 16-colour screen, cleared; false when no display can be reached.
   virtual bool OpenScreen() = 0;
-  // Gives the screen back.
+  // Leaves graphics mode, as the program does at its end; nothing is drawn after it.
   virtual void CloseScreen() = 0;
   // The screen's memory; valid for the device's whole life.
   virtual VideoMemory& Video() = 0;
