@@ -19,7 +19,13 @@ int Descriptor(intptr_t handle) { return static_cast<int>(handle); }
 // A hidden name beside `name` that no other run picks.
 std::string TemporaryName(std::string_view name) {
   static std::mt19937_64 random{std::random_device{}() ^ static_cast<uint64_t>(getpid())};
-  return "." + std::string(name) + "." + std::to_string(random() % 1'000'000'000) + ".tmp";
+  // Appended piece by piece: GCC 12 at -O3 takes `"." + std::string` for an overlapping copy.
+  std::string temp = ".";
+  temp.append(name);
+  temp.append(".");
+  temp.append(std::to_string(random() % 1'000'000'000));
+  temp.append(".tmp");
+  return temp;
 }
 
 }  // namespace
