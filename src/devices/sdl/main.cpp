@@ -10,7 +10,7 @@
 #include "devices/common/window_device.h"
 #include "devices/sdl/sdl_host.h"
 #ifdef _WIN32
-#include \"devices/sdl/windows_console.h\"
+#include "devices/sdl/windows_console.h"
 #endif
 
 namespace {
