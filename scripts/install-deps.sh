@@ -47,7 +47,14 @@ node=(
   "cmd:node           nodejs           nodejs             nodejs       node"
   "cmd:npm            npm              npm                npm          node"
 )
-browser=("cmd:chromium       chromium         chromium           chromium     chromium")
+# The page's tests: headless Chromium, and Firefox ESR driven through a private X server.
+browser=(
+  "cmd:chromium       chromium         chromium           chromium     chromium"
+  "cmd:firefox-esr    firefox-esr      -                  -            -"
+  "cmd:xdotool        xdotool          xdotool            xdotool      -"
+  "cmd:xdpyinfo       x11-utils        xdpyinfo           xorg-xdpyinfo -"
+  "cmd:import         imagemagick      ImageMagick        imagemagick  imagemagick"
+)
 # scripts/package.sh deb and its test; test.sh leaves the .deb out where there is no dpkg.
 package=(
   "cmd:dpkg-deb       dpkg             -                  -            -"

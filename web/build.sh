@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the browser version with Debian's Emscripten into build-web/ and puts the page's files
-# (index.html, twosets.js, twosets.wasm) into web/dist/, ready for any static web server.
+# into web/dist/, ready for any static web server: index.html, the loader and the program under
+# names that carry their content's hash, the service worker, the manifest and its icons.
 # Usage: web/build.sh   (TWOSETS_WEB_BUILD=DIR builds elsewhere)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -8,7 +9,8 @@ build="${TWOSETS_WEB_BUILD:-$root/build-web}"
 dist="$root/web/dist"
 
 # Debian's packages when a tool is missing (a node from elsewhere may bring its own npm).
-if ! command -v em++ >/dev/null || ! command -v node >/dev/null; then
+if ! command -v em++ >/dev/null || ! command -v node >/dev/null ||
+  ! command -v rsvg-convert >/dev/null; then
   "$root/scripts/install-deps.sh" web
 fi
 # Debian's Emscripten finds its JavaScript optimiser's modules only through NODE_PATH.
@@ -23,8 +25,32 @@ fi
 rm -f "$log"
 cmake --build "$build" --target twosets -j"$(nproc)"
 
-mkdir -p "$dist"
-rm -f "$dist"/*
-cp "$root/web/index.html" "$build/src/devices/browser/twosets.js" \
-  "$build/src/devices/browser/twosets.wasm" "$dist/"
+# A new build lands in a folder beside dist and replaces it by renames, so a failed build leaves
+# the last page whole.
+next="$(mktemp -d "$root/web/.dist.XXXXXX")"
+trap 'rm -rf "$next"' EXIT
+hashed() { # FILE STEM EXT: copies FILE in as STEM.HASH.EXT and prints that name
+  local name="$2.$(sha256sum "$1" | cut -c 1-12).$3"
+  cp "$1" "$next/$name"
+  echo "$name"
+}
+js="$(hashed "$build/src/devices/browser/twosets.js" twosets js)"
+wasm="$(hashed "$build/src/devices/browser/twosets.wasm" twosets wasm)"
+sed -e "s/@TWOSETS_JS@/$js/g" -e "s/@TWOSETS_WASM@/$wasm/g" "$root/web/index.html" >"$next/index.html"
+cp "$root/web/manifest.webmanifest" "$next/"
+icon="$root/data/icons/twosets.svg"
+for size in 192 512; do
+  rsvg-convert -w "$size" -h "$size" -o "$next/icon-$size.png" "$icon"
+done
+rsvg-convert -w 32 -h 32 -o "$next/favicon.png" "$icon"
+# The worker's cache is named after every other file's content.
+files=(index.html "$js" "$wasm" manifest.webmanifest icon-192.png icon-512.png favicon.png)
+version="$(cd "$next" && cat "${files[@]}" | sha256sum | cut -c 1-12)"
+list="$(printf '"./", '; printf '"%s", ' "${files[@]}" | sed 's/, $//')"
+sed -e "s/@TWOSETS_VERSION@/$version/" -e "s|@TWOSETS_FILES@|[$list]|" "$root/web/sw.js" >"$next/sw.js"
+chmod 755 "$next"
+rm -rf "$dist.old"
+if [[ -d "$dist" ]]; then mv "$dist" "$dist.old"; fi
+mv "$next" "$dist"
+rm -rf "$dist.old"
 echo "built: $(cd "$dist" && ls | tr '\n' ' ')in $dist"

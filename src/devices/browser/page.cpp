@@ -8,21 +8,26 @@ namespace twosets {
 namespace {
 
 // clang-format off
+// The program draws into Module.picture, a 640 x 480 canvas, when the page gives one (the page
+// then scales it onto the canvas it shows, in Module.onPresent), else into the canvas itself.
 EM_JS(int, JsOpenCanvas, (), {
   var canvas = Module.canvas || document.getElementById("screen");
-  var context = canvas && canvas.getContext("2d", {alpha: false});
+  var picture = Module.picture || canvas;
+  var context = picture && picture.getContext("2d", {alpha: false});
   if (!context) return 0;
   Module.canvas = canvas;
   Module.context = context;
   context.fillStyle = "#000";
-  context.fillRect(0, 0, canvas.width, canvas.height);
+  context.fillRect(0, 0, 640, 480);
+  if (Module.onPresent) Module.onPresent(0, 0, 640, 480);
   return 1;
 });
 
 EM_JS(void, JsClearCanvas, (), {
   if (!Module.context) return;
   Module.context.fillStyle = "#000";
-  Module.context.fillRect(0, 0, Module.canvas.width, Module.canvas.height);
+  Module.context.fillRect(0, 0, 640, 480);
+  if (Module.onPresent) Module.onPresent(0, 0, 640, 480);
 });
 
 // The image is a view on the program's memory, which never grows, so the view stays valid.
@@ -33,6 +38,7 @@ EM_JS(void, JsPutImage, (const uint32_t* rgba, int x, int y, int w, int h), {
     Module.imageAt = rgba;
   }
   Module.context.putImageData(Module.image, 0, 0, x, y, w, h);
+  if (Module.onPresent) Module.onPresent(x, y, w, h);
 });
 
 EM_JS(void, JsToScreen, (int clientX, int clientY, int* out), {
@@ -75,7 +81,7 @@ EM_JS(void, JsWake, (), {
 });
 
 EM_JS(void, JsNoteWait, (int kind, int settled), {
-  var p = Module.progress || (Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null});
+  var p = Module.progress || (Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null, runs: 1});
   p.wait = ["busy", "pointer", "delay", "key"][kind];
   p.settled = !!settled;
 });
@@ -104,6 +110,13 @@ EM_JS(void, JsNoteEnd, (int code), {
   p.wait = "ended";
   p.exitCode = code;
   if (Module.onEnd) Module.onEnd(code);
+});
+// The next run starts when the page calls Module.runAgain (its "Run again" button); its
+// progress starts afresh.
+EM_ASYNC_JS(void, JsWaitForRunAgain, (), {
+  await new Promise(function(resolve) { Module.runAgain = resolve; });
+  Module.runAgain = null;
+  Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null, runs: Module.progress.runs + 1};
 });
 // clang-format on
 
@@ -145,5 +158,7 @@ void PageNoteReady() { JsNoteReady(); }
 void PageWriteOutput(const char* text, size_t length) { JsWriteOutput(text, length); }
 
 void PageNoteEnd(int code) { JsNoteEnd(code); }
+
+void PageWaitForRunAgain() { JsWaitForRunAgain(); }
 
 }  // namespace twosets

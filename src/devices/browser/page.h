@@ -40,5 +40,7 @@ void PageNoteReady();
 void PageWriteOutput(const char* text, size_t length);
 // Tells the page that the program has ended with the exit code.
 void PageNoteEnd(int code);
+// Waits until the page asks for another run.
+void PageWaitForRunAgain();
 
 }  // namespace twosets

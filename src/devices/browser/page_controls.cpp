@@ -1,0 +1,45 @@
+// What the page's own script calls in the program: its buttons (End set, Enter, Save picture)
+// and the scaling rule that places the canvas.
+#include <emscripten/emscripten.h>
+
+#include <vector>
+
+#include "devices/browser/browser_device.h"
+#include "devices/common/layout.h"
+
+using twosets::BrowserDevice;
+
+extern "C" {
+
+// "End set": the right button, pressed and released.
+EMSCRIPTEN_KEEPALIVE void twosets_end_set() {
+  if (BrowserDevice* device = BrowserDevice::Current()) device->PressEndSet();
+}
+
+// "Enter": the key.
+EMSCRIPTEN_KEEPALIVE void twosets_enter() {
+  if (BrowserDevice* device = BrowserDevice::Current()) device->PressEnter();
+}
+
+// The picture's place in a space of width x height device pixels: five ints (width, height,
+// offsetX, offsetY, wholeScale), valid until the next call.
+EMSCRIPTEN_KEEPALIVE const int* twosets_layout(int width, int height, int wholeOnly) {
+  static int out[5];
+  const twosets::PictureLayout layout = twosets::ChooseLayout(width, height, wholeOnly != 0);
+  out[0] = layout.width;
+  out[1] = layout.height;
+  out[2] = layout.offsetX;
+  out[3] = layout.offsetY;
+  out[4] = layout.wholeScale;
+  return out;
+}
+
+// The screen without the pointer, 640 x 480 RGBA bytes, valid until the next call; null while no
+// screen is open.
+EMSCRIPTEN_KEEPALIVE const uint32_t* twosets_picture() {
+  static std::vector<uint32_t> picture;
+  BrowserDevice* device = BrowserDevice::Current();
+  return device != nullptr && device->RenderPicture(picture) ? picture.data() : nullptr;
+}
+
+}  // extern "C"
