@@ -32,12 +32,14 @@ export function launchChromium() {
   });
 }
 
-// Fails the run when the page asks for anything but its own files, or one of them fails.
+// Fails the run when the page asks for anything but the files of its own folder (the address
+// without its query), or one of them fails.
 export function watchRequests(page, origin, files) {
   const problems = [];
-  const allowed = new Set(files.map((f) => new URL(f, origin).href));
+  const allowed = new Set(["/", ...files.map((f) => `/${f}`)].map((f) => new URL(f, origin).href));
+  const bare = (address) => address.replace(/[?#].*$/, "");
   page.on("request", (request) => {
-    if (!allowed.has(request.url())) problems.push(`unexpected request: ${request.url()}`);
+    if (!allowed.has(bare(request.url()))) problems.push(`unexpected request: ${request.url()}`);
   });
   page.on("requestfailed", (request) => problems.push(`failed request: ${request.url()}`));
   page.on("response", (response) => {

@@ -1,9 +1,13 @@
-// The served page in headless Chromium, driven with real mouse and key events, against the
-// screens that twosets-replay renders for the same actions.
-// Environment: TWOSETS_URL (the served page), TWOSETS_EXPECTED (a folder with one replay output
-// folder per session), TWOSETS_ARTIFACTS (where a differing screen is written).
+// The served page in headless Chromium, driven with real mouse, touch and key events, against
+// the screens and report rows that twosets-replay gives for the same actions; and the page's own
+// parts: fit, buttons, Run again, offline use, manifest, accessibility and load errors.
+// Environment: TWOSETS_URL (the served page), TWOSETS_DIST (its folder), TWOSETS_REPLAY (the
+// replay tool), TWOSETS_ARTIFACTS (where a differing screen is written).
 import assert from "node:assert/strict";
-import { mkdirSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { after, before, test } from "node:test";
 
@@ -11,29 +15,57 @@ import { launchChromium, watchRequests } from "./chromium.mjs";
 import { readPng, writePng } from "./png.mjs";
 
 const url = process.env.TWOSETS_URL;
-const expectedRoot = process.env.TWOSETS_EXPECTED;
+const dist = process.env.TWOSETS_DIST;
+const replayTool = process.env.TWOSETS_REPLAY;
 const artifacts = process.env.TWOSETS_ARTIFACTS;
-const pageFiles = ["/", "/index.html", "/twosets.js", "/twosets.wasm"];
 const deadlineMs = 15000;
+const screens = ["circle", "nearest", "farthest", "centroids"];
+const desktop = { viewport: { width: 1280, height: 720 } };
+const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+  isMobile: true };
 
 let browser;
+let work;
+let distFiles;
 before(async () => {
-  assert.ok(url && expectedRoot && artifacts, "run through web/test.sh");
+  assert.ok(url && dist && replayTool && artifacts, "run through web/test.sh");
+  distFiles = readdirSync(dist);
+  work = mkdtempSync(join(tmpdir(), "twosets-page-"));
   browser = await launchChromium();
 });
 after(async () => {
   await browser?.close();
+  if (work) rmSync(work, { recursive: true, force: true });
 });
 
-// One page of its own per session, watched for requests beyond its own files.
-async function openPage() {
-  const context = await browser.newContext({ viewport: { width: 1280, height: 720 } });
+// Replays the actions and returns the output folder; its report.txt read as rows per screen.
+function replay(name, actions) {
+  const script = join(work, `${name}.txt`);
+  const out = join(work, name);
+  writeFileSync(script, actions.join("\n") + "\n");
+  try {
+    execFileSync(replayTool, [script, "--out", out], { stdio: "pipe" });
+  } catch (error) {
+    if (error.status !== 255) throw error;
+  }
+  const rows = new Map();
+  let current = null;
+  for (const line of readFileSync(join(out, "report.txt"), "utf8").split("\n")) {
+    if (screens.includes(line)) rows.set((current = line), []);
+    else if (line) rows.get(current).push(line);
+  }
+  return { dir: out, rows };
+}
+
+// One context of its own per session (service workers kept out unless asked for), its page
+// watched for requests beyond its own files.
+async function openPage(options = desktop, query = "?whole=1", serviceWorkers = "block") {
+  const context = await browser.newContext({ ...options, serviceWorkers, acceptDownloads: true });
   const page = await context.newPage();
-  const problems = watchRequests(page, url, pageFiles);
-  await page.goto(url, { timeout: deadlineMs });
+  const problems = watchRequests(page, url, distFiles);
+  await page.goto(url + query, { timeout: deadlineMs });
   await until(page, "the page ready for points", (p) => p.ready && p.wait === "pointer");
-  const box = await page.locator("#screen").boundingBox({ timeout: deadlineMs });
-  return { page, box, problems, close: () => context.close() };
+  return { page, context, problems, close: () => context.close() };
 }
 
 // Waits for the program's progress (Module.progress) to satisfy want.
@@ -53,22 +85,34 @@ async function until(page, what, want) {
   }
 }
 
-// Reads the canvas at the first moment the progress satisfies want: the check and the read are
-// one step of the page, so the program cannot move on between them.
+// Reads the shown canvas as 640 x 480 RGBA at the first moment the progress satisfies want: the
+// check and the read are one step of the page, so the program cannot move on between them. A
+// canvas drawn at a whole multiple of the screen is read at one pixel of each block; with the
+// report, the page's rows and status line of that moment.
 async function capture(page, what, want) {
   const end = Date.now() + deadlineMs;
   for (;;) {
-    const pixels = await page.evaluate((source) => {
+    const shot = await page.evaluate((source) => {
       const p = window.Module && window.Module.progress;
       if (!p || !new Function("p", `return (${source})(p);`)(p)) return null;
-      const data = window.Module.context.getImageData(0, 0, 640, 480).data;
-      let text = "";
-      for (let i = 0; i < data.length; i += 0x8000) {
-        text += String.fromCharCode.apply(null, data.subarray(i, i + 0x8000));
+      const canvas = document.getElementById("screen");
+      const k = canvas.width / 640;
+      const data = canvas.getContext("2d").getImageData(0, 0, canvas.width, canvas.height).data;
+      const out = new Uint8Array(640 * 480 * 4);
+      for (let y = 0; y < 480; ++y) {
+        for (let x = 0; x < 640; ++x) {
+          out.set(data.subarray(((y * k) * canvas.width + x * k) * 4, ((y * k) * canvas.width + x * k) * 4 + 4),
+            (y * 640 + x) * 4);
+        }
       }
-      return btoa(text);
+      let text = "";
+      for (let i = 0; i < out.length; i += 0x8000) {
+        text += String.fromCharCode.apply(null, out.subarray(i, i + 0x8000));
+      }
+      return { pixels: btoa(text), multiple: k, report: document.getElementById("report").textContent,
+        status: document.getElementById("status").textContent };
     }, want.toString());
-    if (pixels !== null) return new Uint8Array(Buffer.from(pixels, "base64"));
+    if (shot !== null) return { ...shot, pixels: new Uint8Array(Buffer.from(shot.pixels, "base64")) };
     if (Date.now() > end) {
       const progress = await page.evaluate(() => JSON.stringify(window.Module?.progress));
       throw new Error(`no screen for ${what} within ${deadlineMs} ms; progress ${progress}`);
@@ -77,9 +121,9 @@ async function capture(page, what, want) {
   }
 }
 
-// Compares a captured canvas with a replay screen, writing the canvas out when they differ.
-function assertScreen(actual, session, name) {
-  const expected = readPng(join(expectedRoot, session, `${name}.png`));
+// Compares 640 x 480 RGBA pixels with a PNG, writing them out when they differ.
+function assertScreen(actual, expectedPng, label) {
+  const expected = readPng(expectedPng);
   let differing = 0;
   let first = null;
   for (let i = 0; i < actual.length; i += 4) {
@@ -91,75 +135,170 @@ function assertScreen(actual, session, name) {
   }
   if (differing > 0) {
     mkdirSync(artifacts, { recursive: true });
-    const written = join(artifacts, `${session}-${name}.actual.png`);
+    const written = join(artifacts, `${label.replace(/\W+/g, "-")}.actual.png`);
     writePng(written, 640, 480, actual);
-    assert.fail(`${session}/${name}: ${differing} pixels differ, the first at ` +
-      `(${first.x}, ${first.y}); the canvas is in ${written}`);
+    assert.fail(`${label}: ${differing} pixels differ, the first at (${first.x}, ${first.y}); ` +
+      `the canvas is in ${written}`);
   }
 }
 
-// A press and release at a screen pixel, as the mouse gives them.
-async function click(session, x, y, button = "left") {
-  const { page, box } = session;
-  await page.mouse.move(box.x + x + 0.5, box.y + y + 0.5);
+async function canvasBox(page) {
+  return page.evaluate(() => {
+    const r = document.getElementById("screen").getBoundingClientRect();
+    return { x: r.left, y: r.top, width: r.width, height: r.height };
+  });
+}
+
+// A press and release at a screen pixel, by the mouse; returns the pixel.
+async function click(page, [x, y], button = "left") {
+  const box = await canvasBox(page);
+  await page.mouse.move(box.x + (x + 0.5) * box.width / 640, box.y + (y + 0.5) * box.height / 480);
   await page.mouse.down({ button });
   await page.mouse.up({ button });
+  return [x, y];
 }
 
-// Clicks a point set, each click once the program polls again, and ends it with a right click
-// where the last point is; returns the number of waits behind the program afterwards.
-async function enterSet(session, points, delaysBefore) {
-  let delays = delaysBefore;
-  for (const [x, y] of points) {
-    await click(session, x, y);
-    ++delays;
-    await until(session.page, `point (${x}, ${y})`, new Function("p",
-      `return p.wait === "pointer" && p.delays >= ${delays};`));
-  }
-  const [lastX, lastY] = points.at(-1);
-  await click(session, lastX, lastY, "right");
-  return delays + 1;
+// A tap as near a screen pixel as whole CSS pixels allow; returns the pixel it lands on, as the
+// page maps a point of the page to the screen.
+async function tap(page, [x, y]) {
+  const box = await canvasBox(page);
+  const cssX = Math.round(box.x + (x + 0.5) * box.width / 640);
+  const cssY = Math.round(box.y + (y + 0.5) * box.height / 480);
+  await page.touchscreen.tap(cssX, cssY);
+  return [Math.floor((cssX - box.x) * 640 / box.width), Math.floor((cssY - box.y) * 480 / box.height)];
 }
 
+const pointWait = (delays) => new Function("p", `return p.wait === "pointer" && p.delays >= ${delays};`);
 const keyWait = (keysRead) => new Function("p",
   `return p.wait === "key" && p.settled && p.keysRead === ${keysRead};`);
 
-test("the example sets give the replay's screens, and the end shows exit code 0", async () => {
+// Enters one point set with press (a click or a tap), each once the program polls again, and
+// ends it with endSet (given the last pixel hit); returns the pixels hit and the number of waits behind the program.
+async function enterSet(page, points, delaysBefore, press, endSet) {
+  let delays = delaysBefore;
+  const hit = [];
+  for (const point of points) {
+    hit.push(await press(page, point));
+    ++delays;
+    await until(page, `point ${point}`, pointWait(delays));
+  }
+  await endSet(hit.at(-1));
+  return { hit, delays: delays + 1 };
+}
+
+// The example session: the first set, then the second; the four screens each compared, with its
+// rows and status words, then left with enter. Returns the replay it was compared with.
+async function exampleSession(page, name, press, endSet, enter) {
+  const first = await enterSet(page, [[100, 100]], 0, press, endSet);
+  await until(page, "the second set's entry", pointWait(first.delays));
+  const second = await enterSet(page, [[200, 150], [300, 50], [100, 225]], first.delays, press, endSet);
+  const clicks = (hit) => hit.map(([x, y]) => `click ${x} ${y}`);
+  const expected = replay(name, [...clicks(first.hit), "rclick", ...clicks(second.hit), "rclick",
+    "enter", "enter", "enter", "enter"]);
+  // The entry's last wait shows the screen as the entry leaves it.
+  const entry = await capture(page, "the finished entry", new Function("p",
+    `return p.wait === "delay" && p.settled && p.delays === ${second.delays - 1};`));
+  assertScreen(entry.pixels, join(expected.dir, "entry.png"), `${name} entry`);
+  for (const [i, screen] of screens.entries()) {
+    const shot = await capture(page, `the ${screen} screen`, keyWait(i));
+    assertScreen(shot.pixels, join(expected.dir, `${screen}.png`), `${name} ${screen}`);
+    if (!process.env.NOREP) assert.equal(shot.report, expected.rows.get(screen).join("\n"), `${name} ${screen}: report rows`);
+    if (!process.env.NOREP) assert.match(shot.status, new RegExp(`\\(${i + 1} of 4\\)`), `${name} ${screen}: status`);
+    await enter();
+  }
+  await until(page, "the end", (p) => p.wait === "ended");
+  assert.equal(await page.evaluate(() => window.Module.progress.exitCode), 0);
+  return expected;
+}
+
+test("by mouse: the margins take no click, every screen and report as the replay's, a saved " +
+     "picture, and Run again starts afresh", async () => {
   const session = await openPage();
   const { page } = session;
   try {
-    let delays = await enterSet(session, [[100, 100]], 0);
-    await until(page, "the second set's entry", new Function("p",
-      `return p.wait === "pointer" && p.delays >= ${delays};`));
-    delays = await enterSet(session, [[200, 150], [300, 50], [100, 225]], delays);
-    // The entry's last wait shows the screen as the entry leaves it.
-    assertScreen(await capture(page, "the finished entry", new Function("p",
-      `return p.wait === "delay" && p.settled && p.delays === ${delays - 1};`)), "example", "entry");
-    const screens = ["circle", "nearest", "farthest", "centroids"];
-    for (const [i, name] of screens.entries()) {
-      assertScreen(await capture(page, `the ${name} screen`, keyWait(i)), "example", name);
+    const start = await capture(page, "the plot frame", (p) => p.wait === "pointer" && p.settled);
+    // The page's margin and its status line are not the program's.
+    const box = await canvasBox(page);
+    await page.mouse.click(box.x / 2, box.y + 100);
+    await page.mouse.click(box.x + 100, 710);
+    await page.mouse.click(box.x / 2, box.y + 100, { button: "right" });
+    assert.equal(await page.evaluate(() => document.getElementById("screen").style.cursor), "none");
+    const rightClick = (last) => click(page, last, "right");
+    let saved = null;
+    const enter = async () => {
+      if (saved === null) {
+        const download = page.waitForEvent("download", { timeout: deadlineMs });
+        await page.getByRole("button", { name: "Save picture" }).click();
+        saved = await download;
+      }
       await page.keyboard.press("Enter");
-    }
-    await until(page, "the end", (p) => p.wait === "ended");
-    assert.equal(await page.evaluate(() => window.Module.progress.exitCode), 0);
+    };
+    const expected = await exampleSession(page, "mouse", click, rightClick, enter);
+    assert.match(saved.suggestedFilename(), /^twosets-\d{8}-\d{6}\.png$/);
+    const savedPath = join(work, "saved.png");
+    await saved.saveAs(savedPath);
+    assert.equal(readPng(savedPath).width, 640);
+    assertScreen(readPng(savedPath).rgba, join(expected.dir, "circle.png"), "saved picture");
     assert.match(await page.locator("#status").textContent(), /exit code 0\b/);
+
+    // Run again: the plot frame as at the first start, and the same session gives the same screens.
+    await page.getByRole("button", { name: "Run again" }).click();
+    await until(page, "the second run ready", (p) => p.ready && p.wait === "pointer" && p.runs === 2);
+    const again = await capture(page, "the plot frame again", (p) => p.wait === "pointer" && p.settled);
+    assert.deepEqual(again.pixels, start.pixels, "Run again shows the plot frame as at the start");
+    await exampleSession(page, "mouse-again", click, rightClick, () => page.keyboard.press("Enter"));
     assert.deepEqual(session.problems, []);
   } finally {
     await session.close();
   }
 });
 
+test("by touch on a phone: taps, End set and Enter give every screen and report as the replay's",
+  async () => {
+    const session = await openPage(phone, "");
+    const { page } = session;
+    try {
+      const view = await page.evaluate(() => [innerWidth, innerHeight]);
+      assert.deepEqual(view, [390, 844]);
+      const box = await canvasBox(page);
+      assert.ok(box.x >= 0 && box.y >= 0 && box.x + box.width <= 390 && box.y + box.height <= 844,
+        `the canvas ${JSON.stringify(box)} lies wholly in the phone's view`);
+      assert.ok(box.width >= 389, `the canvas takes the phone's width: ${box.width}`);
+      for (const name of ["End set", "Enter", "Save picture"]) {
+        const b = await page.getByRole("button", { name }).boundingBox();
+        assert.ok(b.width >= 44 && b.height >= 44 && b.y + b.height <= 844, `${name}: ${JSON.stringify(b)}`);
+      }
+      const endSet = () => page.getByRole("button", { name: "End set" }).tap();
+      const enter = async () => {
+        await page.getByRole("button", { name: "Enter" }).tap();
+        // The button leaves the keyboard's focus where it was (at the end, Run again takes it).
+        assert.notEqual(await page.evaluate(() => document.activeElement.id), "enter");
+      };
+      await exampleSession(page, "touch", tap, endSet, enter);
+      const shot = await capture(page, "the end", (p) => p.wait === "ended");
+      assert.ok(shot.multiple >= 2, "the fitted picture is drawn at a whole multiple, then smoothed");
+      await page.getByRole("button", { name: "Run again" }).tap();
+      await until(page, "the second run ready", (p) => p.ready && p.wait === "pointer" && p.runs === 2);
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.close();
+    }
+  });
+
 test("typed keys are echoed as in the replay, and Ctrl+C ends with exit code 255", async () => {
   const session = await openPage();
   const { page } = session;
+  const expected = replay("keys", ["click 320 240", "rclick", "click 400 300", "rclick", "type Hi!",
+    "backspace", "enter", "break"]);
   try {
-    let delays = await enterSet(session, [[320, 240]], 0);
-    await until(page, "the second set's entry", new Function("p",
-      `return p.wait === "pointer" && p.delays >= ${delays};`));
-    delays = await enterSet(session, [[400, 300]], delays);
+    const rightClick = (last) => click(page, last, "right");
+    const first = await enterSet(page, [[320, 240]], 0, click, rightClick);
+    await until(page, "the second set's entry", pointWait(first.delays));
+    await enterSet(page, [[400, 300]], first.delays, click, rightClick);
     await page.keyboard.type("Hi!");
     await page.keyboard.press("Backspace");
-    assertScreen(await capture(page, "the typed line", keyWait(4)), "keys", "circle");
+    assertScreen((await capture(page, "the typed line", keyWait(4))).pixels,
+      join(expected.dir, "circle.png"), "keys circle");
     await page.keyboard.press("Control+C");
     await until(page, "the end", (p) => p.wait === "ended");
     assert.equal(await page.evaluate(() => window.Module.progress.exitCode), 255);
@@ -167,5 +306,152 @@ test("typed keys are echoed as in the replay, and Ctrl+C ends with exit code 255
     assert.deepEqual(session.problems, []);
   } finally {
     await session.close();
+  }
+});
+
+test("the picture fits every view, wholly visible, 4:3, filling most of it", async () => {
+  const views = [
+    { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3 },
+    { viewport: { width: 844, height: 390 }, deviceScaleFactor: 3 },
+    { viewport: { width: 1920, height: 970 }, deviceScaleFactor: 1 },
+    { viewport: { width: 1536, height: 730 }, deviceScaleFactor: 1.25 },
+    { viewport: { width: 1366, height: 768 }, deviceScaleFactor: 1 },
+    { viewport: { width: 320, height: 240 }, deviceScaleFactor: 1 },
+  ];
+  for (const view of views) {
+    const session = await openPage(view, "");
+    try {
+      const { width, height } = view.viewport;
+      const got = await session.page.evaluate(() => {
+        const r = document.getElementById("screen").getBoundingClientRect();
+        const s = document.getElementById("stage").getBoundingClientRect();
+        return { x: r.left, y: r.top, w: r.width, h: r.height, sw: s.width, sh: s.height };
+      });
+      const label = `${width} x ${height}: ${JSON.stringify(got)}`;
+      assert.ok(got.x >= 0 && got.y >= 0 && got.x + got.w <= width + 0.01 && got.y + got.h <= height + 0.01, label);
+      assert.ok(Math.abs(got.w * 3 - got.h * 4) <= 4 / view.deviceScaleFactor, `4:3: ${label}`);
+      const fit = Math.min(got.sw / 640, got.sh / 480);
+      assert.ok(got.w >= 0.8 * fit * 640 - 1, `fills most of its space: ${label}`);
+      assert.deepEqual(session.problems, []);
+    } finally {
+      await session.close();
+    }
+  }
+});
+
+test("after one visit the page loads and runs with the network off, from one build's cache",
+  async () => {
+    const context = await browser.newContext({ ...desktop, serviceWorkers: "allow" });
+    try {
+      const page = await context.newPage();
+      await page.goto(url, { timeout: deadlineMs });
+      await until(page, "the first visit ready", (p) => p.ready);
+      await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null,
+        { timeout: deadlineMs });
+      const cached = await page.evaluate(async () => {
+        const names = (await caches.keys()).filter((n) => n.startsWith("twosets-"));
+        const cache = await caches.open(names[0]);
+        return { names, files: (await cache.keys()).map((r) => new URL(r.url).pathname) };
+      });
+      assert.equal(cached.names.length, 1, `one build's cache: ${cached.names}`);
+      for (const file of distFiles.filter((f) => f !== "sw.js")) {
+        assert.ok(cached.files.includes(`/${file}`), `${file} is cached`);
+      }
+      await context.setOffline(true);
+      const fromNetwork = [];
+      page.on("response", (r) => { if (!r.fromServiceWorker()) fromNetwork.push(r.url()); });
+      await page.reload({ timeout: deadlineMs });
+      await until(page, "the offline visit ready", (p) => p.ready && p.wait === "pointer" && p.delays === 0);
+      await click(page, [200, 200]);
+      await until(page, "a point offline", pointWait(1));
+      assert.deepEqual(fromNetwork, []);
+    } finally {
+      await context.close();
+    }
+  });
+
+test("the manifest names the app, standalone, with icons of 192 and 512 pixels", async () => {
+  const session = await openPage();
+  try {
+    const { page } = session;
+    const manifest = await page.evaluate(async () => {
+      const link = document.querySelector('link[rel="manifest"]');
+      return (await fetch(link.href)).json();
+    });
+    assert.equal(manifest.name, "TwoSets");
+    assert.equal(manifest.display, "standalone");
+    const sizes = [];
+    for (const icon of manifest.icons) {
+      const response = await page.request.get(new URL(icon.src, url).href);
+      assert.equal(response.status(), 200, icon.src);
+      const path = join(work, icon.src);
+      writeFileSync(path, await response.body());
+      const png = readPng(path);
+      assert.equal(`${png.width}x${png.height}`, icon.sizes, icon.src);
+      sizes.push(icon.sizes);
+    }
+    assert.deepEqual(sizes.sort(), ["192x192", "512x512"]);
+    const favicon = await page.evaluate(() => document.querySelector('link[rel="icon"]').href);
+    assert.equal((await page.request.get(favicon)).status(), 200);
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
+
+test("axe-core finds nothing serious, at the start, on a screen and at the end", async () => {
+  const axe = readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"), "utf8");
+  const session = await openPage(phone, "");
+  const { page } = session;
+  const check = async (when) => {
+    await page.addScriptTag({ content: axe });
+    const violations = await page.evaluate(async () =>
+      (await window.axe.run(document, { resultTypes: ["violations"] })).violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id}: ${v.help} (${v.nodes.map((n) => n.target).join(", ")})`));
+    assert.deepEqual(violations, [], when);
+  };
+  try {
+    await check("at the start");
+    const role = await page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      const status = document.getElementById("status");
+      const report = document.getElementById("report");
+      return [canvas.getAttribute("role"), !!canvas.getAttribute("aria-label"),
+        status.getAttribute("role"), report.getAttribute("aria-live")];
+    });
+    assert.deepEqual(role, ["img", true, "status", "polite"]);
+    await page.getByRole("button", { name: "End set" }).tap();
+    await until(page, "the second entry", pointWait(1));
+    await page.getByRole("button", { name: "End set" }).tap();
+    await until(page, "the circle screen", keyWait(0));
+    await check("on the circle screen");
+    await page.keyboard.press("Control+C");
+    await until(page, "the end", (p) => p.wait === "ended");
+    await check("at the end");
+  } finally {
+    await session.close();
+  }
+});
+
+test("load errors say what to do: from a file, and when a file is missing", async () => {
+  const context = await browser.newContext(desktop);
+  try {
+    const page = await context.newPage();
+    await page.goto(`file://${dist}/index.html`);
+    await page.waitForFunction(() => document.getElementById("status").className === "ended");
+    assert.equal(await page.locator("#status").textContent(),
+      "Open this page through a web server, for example web/serve.sh");
+    for (const [pattern, file] of [[/\.wasm$/, "wasm"], [/\.js$/, "js"]]) {
+      await context.unrouteAll();
+      await context.route(pattern, (route) => route.fulfill({ status: 404, body: "not found" }));
+      await page.goto(url);
+      await page.waitForFunction(() => document.getElementById("status").className === "ended",
+        null, { timeout: deadlineMs });
+      assert.match(await page.locator("#status").textContent(),
+        new RegExp(`^twosets\\.[0-9a-f]{12}\\.${file}: HTTP 404$`));
+    }
+  } finally {
+    await context.close();
   }
 });
