@@ -11,7 +11,7 @@ if ! command -v chromium >/dev/null || ! command -v em++ >/dev/null || ! command
   "$root/scripts/install-deps.sh" bench
 fi
 "$web/build.sh" >/dev/null
-if [[ ! -f "$web/node_modules/playwright-core/package.json" ||
+if [[ ! -f "$web/node_modules/playwright-core/package.json" || ! -f "$web/node_modules/axe-core/package.json" ||
   "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]]; then
   (cd "$web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 npm ci --no-audit --no-fund --loglevel=error)
 fi

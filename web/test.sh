@@ -9,10 +9,14 @@ web="$root/web"
 native="${TWOSETS_NATIVE_BUILD:-$root/build}"
 artifacts="${TWOSETS_ARTIFACTS:-$root/build-web/test-artifacts}"
 
-# Debian's packages when a tool is missing: Emscripten, Chromium, Node.js and npm among them.
-if ! command -v chromium >/dev/null || ! command -v em++ >/dev/null || ! command -v npm >/dev/null; then
-  "$root/scripts/install-deps.sh" test
-fi
+# Debian's packages when a tool is missing: Emscripten, Chromium, Firefox ESR, Xvfb, xdotool,
+# ImageMagick, Node.js and npm among them.
+for tool in chromium firefox-esr em++ npm rsvg-convert Xvfb xdotool xdpyinfo import; do
+  if ! command -v "$tool" >/dev/null; then
+    "$root/scripts/install-deps.sh" test
+    break
+  fi
+done
 "$web/build.sh"
 if [[ ! -f "$native/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$native" >/dev/null
@@ -21,7 +25,7 @@ cmake --build "$native" --target twosets-replay -j"$(nproc)" >/dev/null
 replay="$native/tools/replay/twosets-replay"
 
 # playwright-core and axe-core only: the browser is Debian's, never a download.
-if [[ ! -f "$web/node_modules/playwright-core/package.json" ||
+if [[ ! -f "$web/node_modules/playwright-core/package.json" || ! -f "$web/node_modules/axe-core/package.json" ||
   "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]]; then
   (cd "$web" && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 timeout 300 npm ci --no-audit --no-fund --loglevel=error)
 fi
@@ -34,9 +38,11 @@ cleanup() {
   rm -rf "$work"
 }
 trap cleanup EXIT
+trap "exit 1" INT TERM
 
 start_local_server "$web/dist" "$work/server.log"
 
 cd "$web"
 TWOSETS_URL="http://127.0.0.1:$local_server_port/" TWOSETS_DIST="$web/dist" TWOSETS_REPLAY="$replay" \
   TWOSETS_ARTIFACTS="$artifacts" timeout 600 node --test --test-concurrency=1 test/page.test.mjs
+timeout 300 test/firefox.sh "http://127.0.0.1:$local_server_port/" "$replay" "$artifacts"

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# The smoke test in a second engine: Firefox ESR with a fresh profile in a private Xvfb, driven by
+# real X input (XTest, through xdotool), the circle screen read back from the X server and
+# compared with the replay's. The page tells its progress in its title (?probe=1).
+# Usage: web/test/firefox.sh URL REPLAY ARTIFACTS   (web/test.sh calls it with the served page)
+set -euo pipefail
+url="$1"
+replay="$2"
+artifacts="$3"
+here="$(cd "$(dirname "$0")" && pwd)"
+deadline_s=30
+
+work="$(mktemp -d)"
+xvfb_pid=""
+firefox_pid=""
+cleanup() {
+  if [[ -n "$firefox_pid" ]]; then
+    kill "$firefox_pid" 2>/dev/null || true
+    wait "$firefox_pid" 2>/dev/null || true
+  fi
+  if [[ -n "$xvfb_pid" ]]; then
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+trap "exit 1" INT TERM
+
+# What the replay shows for the same actions.
+printf '%s\n' 'click 100 100' rclick 'click 200 150' 'click 300 50' 'click 100 225' rclick \
+  enter enter enter enter >"$work/session.txt"
+"$replay" "$work/session.txt" --out "$work/expected" >/dev/null
+
+# A free display: one whose lock and socket are absent, and whose server stays up.
+for n in $(seq 140 240); do
+  [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
+  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  xvfb_pid=$!
+  for _ in $(seq 100); do
+    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
+    export DISPLAY=":$n"
+    break
+  fi
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  xvfb_pid=""
+done
+[[ -n "$xvfb_pid" ]] || { echo "firefox smoke: no free X display" >&2; exit 1; }
+
+# A fresh profile that asks the network for nothing of its own.
+mkdir "$work/profile"
+cat >"$work/profile/user.js" <<'EOF'
+user_pref("browser.shell.checkDefaultBrowser", false);
+user_pref("browser.aboutwelcome.enabled", false);
+user_pref("browser.startup.homepage_override.mstone", "ignore");
+user_pref("browser.sessionstore.resume_from_crash", false);
+user_pref("datareporting.policy.dataSubmissionEnabled", false);
+user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);
+user_pref("app.update.enabled", false);
+user_pref("app.normandy.enabled", false);
+user_pref("extensions.update.enabled", false);
+user_pref("browser.safebrowsing.malware.enabled", false);
+user_pref("browser.safebrowsing.phishing.enabled", false);
+user_pref("browser.safebrowsing.downloads.enabled", false);
+user_pref("network.captive-portal-service.enabled", false);
+user_pref("network.connectivity-service.enabled", false);
+user_pref("browser.newtabpage.enabled", false);
+EOF
+HOME="$work" firefox-esr --kiosk --no-remote --new-instance --profile "$work/profile" \
+  "${url}?whole=1&probe=1" >"$work/firefox.log" 2>&1 &
+firefox_pid=$!
+
+title=""
+# Waits until the page's title matches the pattern, within the deadline.
+until_title() {
+  local what="$1" pattern="$2" end=$((SECONDS + deadline_s)) id
+  while ((SECONDS < end)); do
+    kill -0 "$firefox_pid" 2>/dev/null || { echo "firefox smoke: Firefox ended" >&2; cat "$work/firefox.log" >&2; exit 1; }
+    id="$(xdotool search --name '^TwoSets probe' 2>/dev/null | head -n 1 || true)"
+    if [[ -n "$id" ]]; then
+      title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+      if [[ "$title" =~ $pattern ]]; then return 0; fi
+    fi
+    sleep 0.05
+  done
+  echo "firefox smoke: no $what within $deadline_s s; the title reads: $title" >&2
+  exit 1
+}
+field() { [[ "$title" =~ (^| )$1=([^ ]*) ]] && echo "${BASH_REMATCH[2]}"; }
+
+until_title "page ready for points" 'wait=pointer settled=1 delays=0 '
+x0="$(field x)"
+y0="$(field y)"
+[[ "$(field w)x$(field h)" == 640x480 ]] || { echo "firefox smoke: the canvas is not 640 x 480: $title" >&2; exit 1; }
+
+delays=0
+# A click at a screen pixel through XTest, once the program polls again.
+click() {
+  xdotool mousemove $((x0 + $1)) $((y0 + $2)) mousedown "$3"
+  sleep 0.05
+  xdotool mouseup "$3"
+}
+enter_set() {
+  local x y
+  while (($# > 0)); do
+    x="$1" y="$2"
+    shift 2
+    click "$x" "$y" 1
+    delays=$((delays + 1))
+    until_title "point ($x, $y)" "wait=pointer settled=[01] delays=$delays "
+  done
+  click "$x" "$y" 3
+  delays=$((delays + 1))
+}
+enter_set 100 100
+until_title "the second set's entry" "wait=pointer settled=[01] delays=$delays "
+enter_set 200 150 300 50 100 225
+until_title "the circle screen" 'wait=key settled=1 delays=[0-9]+ keys=0 '
+import -window root "$work/shot.png"
+mkdir -p "$artifacts"
+node "$here/compare_region.mjs" "$work/shot.png" "$x0" "$y0" "$work/expected/circle.png" \
+  "$artifacts/firefox-circle.actual.png"
+for keys in 1 2 3; do
+  xdotool key Return
+  until_title "screen $((keys + 1))" "wait=key settled=1 delays=[0-9]+ keys=$keys "
+done
+xdotool key Return
+until_title "the end" 'wait=ended .* exit=0 '
+echo "firefox smoke: the circle screen is the replay's, and the page ends with exit code 0"
