@@ -1,5 +1,6 @@
-// Measures the served page in headless Chromium: what it loads (gzipped), how soon after
-// navigation it is ready for the first point, and what it costs while it waits for the user.
+// Measures the served page in headless Chromium against its budgets: what the first visit loads
+// (at most 60 KB gzipped), how soon after navigation it is ready for the first point (a median of
+// at most 100 ms), and what it costs while it waits for the user (under 1 % of a core).
 // Usage: node web/bench.mjs [URL]   (without URL: web/bench.sh builds, serves and calls back)
 // Environment: TWOSETS_BENCH_LOADS, TWOSETS_BENCH_IDLE_SECONDS; BENCH_QUICK=1 for a smoke run.
 import { spawnSync } from "node:child_process";
@@ -165,15 +166,24 @@ try {
   });
 
   const kb = (bytes) => (bytes / 1024).toFixed(1);
+  // The first visit's budget counts what it takes to run: the page, the loader and the program;
+  // the icons, the manifest and the service worker come apart and are listed apart.
+  const running = (f) => /^\/(|index\.html|twosets\.[0-9a-f]+\.(js|wasm))$/.test(new URL(f.url).pathname);
+  const verdict = (ok) => (ok ? "within budget" : "OVER BUDGET");
   console.log("TwoSets in headless Chromium (Debian's chromium, one fresh context per load)");
   for (const f of files) {
-    console.log(`  ${new URL(f.url).pathname.padEnd(16)} ${kb(f.bytes).padStart(7)} KB, gzipped ${kb(f.gzipped).padStart(6)} KB`);
+    console.log(`  ${new URL(f.url).pathname.padEnd(28)} ${kb(f.bytes).padStart(7)} KB, ` +
+      `gzipped ${kb(f.gzipped).padStart(6)} KB${running(f) ? "" : "   (apart)"}`);
   }
-  const total = files.reduce((sum, f) => sum + f.gzipped, 0);
-  console.log(`page load, gzipped in all: ${kb(total)} KB (${files.length} requests)`);
-  console.log(`ready after navigation:    median ${median(readyMs).toFixed(0)} ms, ` +
+  const total = files.filter(running).reduce((sum, f) => sum + f.gzipped, 0);
+  const apart = files.filter((f) => !running(f)).reduce((sum, f) => sum + f.gzipped, 0);
+  console.log(`first visit, gzipped:      ${kb(total)} KB (budget 60 KB: ${verdict(total <= 60 * 1024)}); ` +
+    `apart ${kb(apart)} KB`);
+  console.log(`ready after navigation:    median ${median(readyMs).toFixed(0)} ms ` +
+    `(budget 100 ms: ${verdict(median(readyMs) <= 100)}), ` +
     `best ${Math.min(...readyMs).toFixed(0)} ms, worst ${Math.max(...readyMs).toFixed(0)} ms over ${loads} loads`);
-  const cpu = (m) => `${m.percent.toFixed(2)} % of a core (page main thread ${m.mainThread.toFixed(2)} %)`;
+  const cpu = (m) => `${m.percent.toFixed(2)} % of a core (page main thread ${m.mainThread.toFixed(2)} %)` +
+    (m === empty ? "" : `: ${verdict(m.percent < 1)} (1 %)`);
   console.log(`idle CPU over ${idleSeconds} s, all browser processes:`);
   console.log(`  waiting for a point:       ${cpu(entry)}`);
   console.log(`  waiting for Enter:         ${cpu(keyWait)}`);
