@@ -189,8 +189,11 @@ async function enterSet(page, points, delaysBefore, press, endSet) {
 // The example session: the first set, then the second; the four screens each compared, with its
 // rows and status words, then left with enter. Returns the replay it was compared with.
 async function exampleSession(page, name, press, endSet, enter) {
+  const status = () => page.locator("#status").textContent();
+  assert.equal(await status(), "TwoSets — first set (white): click to add points, right-click to end");
   const first = await enterSet(page, [[100, 100]], 0, press, endSet);
   await until(page, "the second set's entry", pointWait(first.delays));
+  assert.equal(await status(), "TwoSets — second set (magenta): click to add points, right-click to end");
   const second = await enterSet(page, [[200, 150], [300, 50], [100, 225]], first.delays, press, endSet);
   const clicks = (hit) => hit.map(([x, y]) => `click ${x} ${y}`);
   const expected = replay(name, [...clicks(first.hit), "rclick", ...clicks(second.hit), "rclick",
@@ -202,8 +205,8 @@ async function exampleSession(page, name, press, endSet, enter) {
   for (const [i, screen] of screens.entries()) {
     const shot = await capture(page, `the ${screen} screen`, keyWait(i));
     assertScreen(shot.pixels, join(expected.dir, `${screen}.png`), `${name} ${screen}`);
-    if (!process.env.NOREP) assert.equal(shot.report, expected.rows.get(screen).join("\n"), `${name} ${screen}: report rows`);
-    if (!process.env.NOREP) assert.match(shot.status, new RegExp(`\\(${i + 1} of 4\\)`), `${name} ${screen}: status`);
+    assert.equal(shot.report, expected.rows.get(screen).join("\n"), `${name} ${screen}: report rows`);
+    assert.match(shot.status, new RegExp(`\\(${i + 1} of 4\\)`), `${name} ${screen}: status`);
     await enter();
   }
   await until(page, "the end", (p) => p.wait === "ended");
@@ -435,23 +438,29 @@ test("axe-core finds nothing serious, at the start, on a screen and at the end",
 });
 
 test("load errors say what to do: from a file, and when a file is missing", async () => {
-  const context = await browser.newContext(desktop);
+  const ended = (page) => page.waitForFunction(
+    () => document.getElementById("status").className === "ended", null, { timeout: deadlineMs });
+  const fromFile = await browser.newContext(desktop);
   try {
-    const page = await context.newPage();
+    const page = await fromFile.newPage();
     await page.goto(`file://${dist}/index.html`);
-    await page.waitForFunction(() => document.getElementById("status").className === "ended");
+    await ended(page);
     assert.equal(await page.locator("#status").textContent(),
       "Open this page through a web server, for example web/serve.sh");
-    for (const [pattern, file] of [[/\.wasm$/, "wasm"], [/\.js$/, "js"]]) {
-      await context.unrouteAll();
-      await context.route(pattern, (route) => route.fulfill({ status: 404, body: "not found" }));
+  } finally {
+    await fromFile.close();
+  }
+  for (const file of ["wasm", "js"]) {
+    const context = await browser.newContext({ ...desktop, serviceWorkers: "block" });
+    try {
+      await context.route(new RegExp(`\\.${file}$`), (route) => route.fulfill({ status: 404, body: "" }));
+      const page = await context.newPage();
       await page.goto(url);
-      await page.waitForFunction(() => document.getElementById("status").className === "ended",
-        null, { timeout: deadlineMs });
+      await ended(page);
       assert.match(await page.locator("#status").textContent(),
         new RegExp(`^twosets\\.[0-9a-f]{12}\\.${file}: HTTP 404$`));
+    } finally {
+      await context.close();
     }
-  } finally {
-    await context.close();
   }
 });

@@ -4,6 +4,8 @@
 
 #include <emscripten/emscripten.h>
 
+#include <string_view>
+
 namespace twosets {
 namespace {
 
@@ -111,6 +113,18 @@ EM_JS(void, JsNoteEnd, (int code), {
   p.exitCode = code;
   if (Module.onEnd) Module.onEnd(code);
 });
+// The page hears of a screen once the program waits, as a screen reader should: the words and
+// rows of that moment, not every row as it is written.
+EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* rows, size_t rowsLength), {
+  Module.screenNote = [UTF8ToString(words, wordsLength), UTF8ToString(rows, rowsLength)];
+  if (Module.screenNoteQueued) return;
+  Module.screenNoteQueued = true;
+  queueMicrotask(function() {
+    Module.screenNoteQueued = false;
+    if (Module.onScreen) Module.onScreen(Module.screenNote[0], Module.screenNote[1]);
+  });
+});
+
 // The next run starts when the page calls Module.runAgain (its "Run again" button); its
 // progress starts afresh.
 EM_ASYNC_JS(void, JsWaitForRunAgain, (), {
@@ -158,6 +172,10 @@ void PageNoteReady() { JsNoteReady(); }
 void PageWriteOutput(const char* text, size_t length) { JsWriteOutput(text, length); }
 
 void PageNoteEnd(int code) { JsNoteEnd(code); }
+
+void PageNoteScreen(std::string_view words, std::string_view rows) {
+  JsNoteScreen(words.data(), words.size(), rows.data(), rows.size());
+}
 
 void PageWaitForRunAgain() { JsWaitForRunAgain(); }
 
