@@ -223,7 +223,8 @@ test("by mouse: the margins take no click, every screen and report as the replay
     // The page's margin and its status line are not the program's.
     const box = await canvasBox(page);
     await page.mouse.click(box.x / 2, box.y + 100);
-    await page.mouse.click(box.x + 100, 710);
+    await page.mouse.click(box.x + 100, box.y + box.height + 20);
+    await page.locator("#status").click();
     await page.mouse.click(box.x / 2, box.y + 100, { button: "right" });
     assert.equal(await page.evaluate(() => document.getElementById("screen").style.cursor), "none");
     const rightClick = (last) => click(page, last, "right");
