@@ -98,6 +98,17 @@ x0="$(field x)"
 y0="$(field y)"
 [[ "$(field w)x$(field h)" == 640x480 ]] || { echo "firefox smoke: the canvas is not 640 x 480: $title" >&2; exit 1; }
 
+# A window that has just appeared may miss the first pointer events: move over the canvas until
+# the page has seen a move (moves add no point).
+for offset in $(seq 0 100); do
+  xdotool mousemove $((x0 + 320 + offset % 7)) $((y0 + 240))
+  id="$(xdotool search --name '^TwoSets probe' 2>/dev/null | head -n 1 || true)"
+  title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
+  [[ "$title" =~ moves=[1-9] ]] && break
+  sleep 0.1
+done
+until_title "a pointer move seen by the page" 'moves=[1-9]'
+
 delays=0
 # A click at a screen pixel through XTest, once the program polls again.
 click() {
