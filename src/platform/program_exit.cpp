@@ -1,7 +1,7 @@
 // Program exit and the run-time error line.
 #include "platform/program_exit.h"
 
-#include <cstdio>
+#include <cstring>
 
 namespace twosets {
 
@@ -11,7 +11,12 @@ void RunError(int number) { throw RunTimeError{number}; }
 
 const char* RunTimeErrorLine(int number, char (&buffer)[64]) {
   // The failing code position is not tracked; every error reports the program's entry segment.
-  std::snprintf(buffer, sizeof buffer, "Runtime error %03d at 0000:0000.", number % 1000);
+  // Formatted by hand: printf would bring its floating-point formatting into the page's program.
+  const int shown = (number % 1000 + 1000) % 1000;
+  std::strcpy(buffer, "Runtime error 000 at 0000:0000.");
+  buffer[14] = static_cast<char>('0' + shown / 100);
+  buffer[15] = static_cast<char>('0' + shown / 10 % 10);
+  buffer[16] = static_cast<char>('0' + shown % 10);
   return buffer;
 }
 
