@@ -5,6 +5,7 @@
 // replay tool), TWOSETS_ARTIFACTS (where a differing screen is written).
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
@@ -336,6 +337,18 @@ test("the picture fits every view, wholly visible, 4:3, filling most of it", asy
       assert.ok(Math.abs(got.w * 3 - got.h * 4) <= 4 / view.deviceScaleFactor, `4:3: ${label}`);
       const fit = Math.min(got.sw / 640, got.sh / 480);
       assert.ok(got.w >= 0.8 * fit * 640 - 1, `fills most of its space: ${label}`);
+      // Whole pixels only, and back: the setting redraws the canvas at once.
+      const backing = () => session.page.evaluate(() => {
+        const canvas = document.getElementById("screen");
+        return `${canvas.width} ${canvas.className} ${canvas.getBoundingClientRect().width}`;
+      });
+      const before = await backing();
+      await session.page.locator("#whole").check();
+      const whole = (await backing()).split(" ");
+      assert.equal(`${whole[0]} ${whole[1]}`, "640 whole", label);
+      assert.equal(Math.round(Number(whole[2]) * view.deviceScaleFactor) % 640, 0, `a whole scale: ${label}`);
+      await session.page.locator("#whole").uncheck();
+      assert.equal(await backing(), before, label);
       assert.deepEqual(session.problems, []);
     } finally {
       await session.close();
@@ -372,6 +385,24 @@ test("after one visit the page loads and runs with the network off, from one bui
     } finally {
       await context.close();
     }
+  });
+
+test("the loader and the program are named by their contents, the worker's cache by all files",
+  () => {
+    const sha = (file) => createHash("sha256").update(readFileSync(join(dist, file))).digest("hex");
+    const index = readFileSync(join(dist, "index.html"), "utf8");
+    const named = distFiles.filter((f) => /^twosets\.[0-9a-f]{12}\.(js|wasm)$/.test(f));
+    assert.equal(named.length, 2, `one loader and one program: ${distFiles}`);
+    for (const file of named) {
+      assert.equal(file.split(".")[1], sha(file).slice(0, 12), `${file} is named by its content`);
+      assert.ok(index.includes(`"${file}"`), `index.html loads ${file}`);
+    }
+    const worker = readFileSync(join(dist, "sw.js"), "utf8");
+    const files = JSON.parse(/const files = (\[.*\]);/.exec(worker)[1]);
+    assert.deepEqual([...files].sort(), ["./", ...distFiles.filter((f) => f !== "sw.js")].sort());
+    const all = createHash("sha256");
+    for (const file of files.slice(1)) all.update(readFileSync(join(dist, file)));
+    assert.match(worker, new RegExp(`"twosets-${all.digest("hex").slice(0, 12)}"`));
   });
 
 test("the manifest names the app, standalone, with icons of 192 and 512 pixels", async () => {
