@@ -456,11 +456,14 @@ test("axe-core finds nothing serious, at the start, on a screen and at the end",
         status.getAttribute("role"), report.getAttribute("aria-live")];
     });
     assert.deepEqual(role, ["img", true, "status", "polite"]);
+    await tap(page, [200, 200]);
+    await until(page, "a point", pointWait(1));
     await page.getByRole("button", { name: "End set" }).tap();
-    await until(page, "the second entry", pointWait(1));
+    await until(page, "the second entry", pointWait(2));
     await page.getByRole("button", { name: "End set" }).tap();
     await until(page, "the circle screen", keyWait(0));
-    await check("on the circle screen");
+    await page.waitForFunction(() => document.getElementById("report").textContent === "A 1 = 0");
+    await check("on the circle screen, with its report");
     await page.keyboard.press("Control+C");
     await until(page, "the end", (p) => p.wait === "ended");
     await check("at the end");
