@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The smoke test in a second engine: Firefox ESR with a fresh profile in a private Xvfb, driven by
-# real X input (XTest, through xdotool), the circle screen read back from the X server and
+# real X input (XTest, through xdotool), each analysis screen read back from the X server and
 # compared with the replay's. The page tells its progress in its title (?probe=1).
 # Usage: web/test/firefox.sh URL REPLAY ARTIFACTS   (web/test.sh calls it with the served page)
 set -euo pipefail
@@ -131,15 +131,16 @@ enter_set() {
 enter_set 100 100
 until_title "the second set's entry" "wait=pointer settled=[01] delays=$delays "
 enter_set 200 150 300 50 100 225
-until_title "the circle screen" 'wait=key settled=1 delays=[0-9]+ keys=0 '
-import -window root "$work/shot.png"
-mkdir -p "$artifacts"
-node "$here/compare_region.mjs" "$work/shot.png" "$x0" "$y0" "$work/expected/circle.png" \
-  "$artifacts/firefox-circle.actual.png"
-for keys in 1 2 3; do
+# Each analysis screen, read back from the X server as it waits for Enter, is the replay's.
+keys=0
+for screen in circle nearest farthest centroids; do
+  until_title "the $screen screen" "wait=key settled=1 delays=[0-9]+ keys=$keys "
+  import -window root "$work/shot.png"
+  mkdir -p "$artifacts"
+  node "$here/compare_region.mjs" "$work/shot.png" "$x0" "$y0" "$work/expected/$screen.png" \
+    "$artifacts/firefox-$screen.actual.png"
   xdotool key Return
-  until_title "screen $((keys + 1))" "wait=key settled=1 delays=[0-9]+ keys=$keys "
+  keys=$((keys + 1))
 done
-xdotool key Return
 until_title "the end" 'wait=ended .* exit=0 '
-echo "firefox smoke: the circle screen is the replay's, and the page ends with exit code 0"
+echo "firefox smoke: the four screens are the replay's, and the page ends with exit code 0"
