@@ -1,17 +1,51 @@
-// twosets.js: the program on a web page.
+// twosets.js: the program on a web page, run again each time the page asks; the page is told,
+// from the program's own calls, where the program is and the report rows of its screen.
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "analysis/program.h"
 #include "devices/browser/page.h"
+#include "devices/browser/page_controls.h"
 #include "devices/browser/page_host.h"
 #include "devices/common/window_device.h"
+#include "graphics/graph.h"
+#include "progress/phase_title.h"
+#include "progress/progress_tracker.h"
+
+namespace {
+
+std::string JoinRows(const std::vector<std::string>& rows) {
+  std::string text;
+  for (const std::string& row : rows) {
+    if (!text.empty()) text += '\n';
+    text += row;
+  }
+  return text;
+}
+
+}  // namespace
 
 int main() {
-  auto host = std::make_unique<twosets::PageHost>();
-  auto device = std::make_unique<twosets::WindowDevice>(*host);
-  const int code = twosets::RunProgram(*device);
-  device.reset();
-  host.reset();  // the page's input goes back to the page
-  twosets::PageNoteEnd(code);
-  return code;
+  for (;;) {
+    twosets::ProgressTracker progress;
+    // The page shows the last screen's rows after the end too, for copying.
+    progress.onPhase = [](twosets::ProgramPhase phase) {
+      if (phase != twosets::ProgramPhase::kClosed) twosets::PageNoteScreen(PhaseTitle(phase), "");
+    };
+    progress.onRows = [&progress] {
+      twosets::PageNoteScreen(PhaseTitle(progress.Phase()), JoinRows(progress.Rows()));
+    };
+    twosets::SetGraphObserver(&progress);
+    auto host = std::make_unique<twosets::PageHost>();
+    auto device = std::make_unique<twosets::WindowDevice>(*host);
+    twosets::BindPageControls(host.get(), device.get());
+    const int code = twosets::RunProgram(*device);
+    twosets::BindPageControls(nullptr, nullptr);
+    device.reset();
+    host.reset();  // the page's input goes back to the page
+    twosets::SetGraphObserver(nullptr);
+    twosets::PageNoteEnd(code);
+    twosets::PageWaitForRunAgain();
+  }
 }

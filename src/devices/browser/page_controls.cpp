@@ -1,24 +1,40 @@
 // What the page's own script calls in the program: its buttons (End set, Enter, Save picture)
 // and the scaling rule that places the canvas.
+#include "devices/browser/page_controls.h"
+
 #include <emscripten/emscripten.h>
 
 #include <vector>
 
-#include "devices/browser/browser_device.h"
+#include "devices/browser/page_host.h"
 #include "devices/common/layout.h"
+#include "devices/common/window_device.h"
 
-using twosets::BrowserDevice;
+namespace twosets {
+namespace {
+
+PageHost* boundHost = nullptr;
+WindowDevice* boundDevice = nullptr;
+
+}  // namespace
+
+void BindPageControls(PageHost* host, WindowDevice* device) {
+  boundHost = host;
+  boundDevice = device;
+}
+
+}  // namespace twosets
 
 extern "C" {
 
 // "End set": the right button, pressed and released.
 EMSCRIPTEN_KEEPALIVE void twosets_end_set() {
-  if (BrowserDevice* device = BrowserDevice::Current()) device->PressEndSet();
+  if (twosets::boundHost != nullptr) twosets::boundHost->PressEndSet();
 }
 
 // "Enter": the key.
 EMSCRIPTEN_KEEPALIVE void twosets_enter() {
-  if (BrowserDevice* device = BrowserDevice::Current()) device->PressEnter();
+  if (twosets::boundHost != nullptr) twosets::boundHost->PressEnter();
 }
 
 // The picture's place in a space of width x height device pixels: five ints (width, height,
@@ -34,12 +50,14 @@ EMSCRIPTEN_KEEPALIVE const int* twosets_layout(int width, int height, int wholeO
   return out;
 }
 
-// The screen without the pointer, 640 x 480 RGBA bytes, valid until the next call; null while no
-// screen is open.
+// The screen as the program drew it, without the pointer: 640 x 480 RGBA bytes, valid until the
+// next call; null between runs.
 EMSCRIPTEN_KEEPALIVE const uint32_t* twosets_picture() {
   static std::vector<uint32_t> picture;
-  BrowserDevice* device = BrowserDevice::Current();
-  return device != nullptr && device->RenderPicture(picture) ? picture.data() : nullptr;
+  if (twosets::boundDevice == nullptr) return nullptr;
+  twosets::CanvasImage(twosets::ComposedPicture(twosets::boundDevice->Video(), false, 0, 0),
+                       picture);
+  return picture.data();
 }
 
 }  // extern "C"

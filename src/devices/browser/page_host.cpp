@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "devices/browser/page.h"
+#include "devices/common/mouse_driver.h"
 
 namespace twosets {
 namespace {
@@ -45,14 +46,39 @@ PageHost::PageHost() : image_(static_cast<size_t>(kScreenWidth) * kScreenHeight)
 
 PageHost::~PageHost() { emscripten_html5_remove_all_event_listeners(); }
 
+void PageHost::PressEndSet() {
+  if (input_ == nullptr) return;
+  // A press and its release where the pointer is, as the right button gives them: the device
+  // shows each state to a whole pass of the entry loop.
+  input_->ButtonsChanged(static_cast<uint8_t>(buttons_ | kRightButton), pointerX_, pointerY_);
+  input_->ButtonsChanged(buttons_, pointerX_, pointerY_);
+  PageWake();
+}
+
+void PageHost::PressEnter() {
+  if (input_ == nullptr) return;
+  input_->KeyTyped({KeyKind::kEnter, 0});
+  PageWake();
+}
+
+void CanvasImage(const ComposedPicture& picture, std::vector<uint32_t>& rgba) {
+  rgba.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
+  uint8_t indices[kScreenWidth];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    picture.Row(y, 0, kScreenWidth, indices);
+    uint32_t* row = rgba.data() + static_cast<size_t>(y) * kScreenWidth;
+    for (int x = 0; x < kScreenWidth; ++x) row[x] = kCanvasColours[indices[x]];
+  }
+}
+
 void PageHost::Attach(WindowInput& input) {
   input_ = &input;
-  const char* page = EMSCRIPTEN_EVENT_TARGET_DOCUMENT;
-  // Pointer events from the whole page, as a window's bars count as the window: the driver's
-  // window clamps what lies beyond the canvas.
-  emscripten_set_mousedown_callback(page, this, true, OnMouse);
-  emscripten_set_mouseup_callback(page, this, true, OnMouse);
-  emscripten_set_mousemove_callback(page, this, true, OnMouse);
+  // Only the canvas takes presses and moves, so that the page's margins, buttons and text are
+  // the page's; a release counts anywhere, so that no button stays held.
+  const char* canvas = "#screen";
+  emscripten_set_mousedown_callback(canvas, this, true, OnMouse);
+  emscripten_set_mousemove_callback(canvas, this, true, OnMouse);
+  emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnMouse);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
 }
@@ -126,6 +152,8 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
   int x = 0;
   int y = 0;
   PageToScreen(static_cast<int>(event->clientX), static_cast<int>(event->clientY), x, y);
+  host.pointerX_ = x;
+  host.pointerY_ = y;
   if (eventType == EMSCRIPTEN_EVENT_MOUSEMOVE) {
     host.input_->PointerMoved(x, y);
   } else {

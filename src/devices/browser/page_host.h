@@ -34,6 +34,11 @@ class PageHost : public WindowHost {
   void WriteOutput(std::string_view text) override;
   void Note(DeviceProgress progress) override;
 
+  // The page's "End set" button: the right button pressed and released where the pointer is.
+  void PressEndSet();
+  // The page's "Enter" button: the key, queued as if typed.
+  void PressEnter();
+
  private:
   static int OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
   static int OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
@@ -41,8 +46,14 @@ class PageHost : public WindowHost {
 
   WindowInput* input_ = nullptr;
   uint8_t buttons_ = 0;
+  // Where the page's last pointer event was, in screen pixels (unclamped).
+  int pointerX_ = kScreenWidth / 2;
+  int pointerY_ = kScreenHeight / 2;
   // The canvas image, one 0xAABBGGRR word (bytes R, G, B, A) per pixel.
   std::vector<uint32_t> image_;
 };
+
+// The whole picture as canvas words (bytes R, G, B, A).
+void CanvasImage(const ComposedPicture& picture, std::vector<uint32_t>& rgba);
 
 }  // namespace twosets
