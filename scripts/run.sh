@@ -5,5 +5,6 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/install-deps.sh" run
 cmake -S "$root" --preset release >/dev/null
-cmake --build "$root/build-release" -j"$(nproc 2>/dev/null || sysctl -n hw.ncpu)" --target twosets
+# Everything the install rules name, so that `cmake --install build-release` works afterwards.
+cmake --build "$root/build-release" -j"$(nproc 2>/dev/null || sysctl -n hw.ncpu)"
 exec "$root/build-release/src/devices/sdl/twosets" "$@"

@@ -4,18 +4,27 @@
 #include "app/usage.h"
 
 namespace twosets {
+namespace {
+
+// An answer that cannot be written (a closed or full standard output) is a failure, exit code 2.
+ProgramOptions Answer(const std::string& text, std::ostream& out, std::ostream& err) {
+  out << text << std::flush;
+  if (out) return {.run = false, .exitCode = 0};
+  err << "twosets: cannot write to standard output\n";
+  return {.run = false, .exitCode = 2};
+}
+
+}  // namespace
 
 ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err) {
   std::vector<std::string> ignored;
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
-      out << ProgramHelp();
-      return {.run = false, .exitCode = 0};
+      return Answer(ProgramHelp(), out, err);
     }
     if (arg == "--version") {
-      out << VersionLine("twosets") << "\n";
-      return {.run = false, .exitCode = 0};
+      return Answer(VersionLine("twosets") + "\n", out, err);
     }
     ignored.push_back(arg);
   }

@@ -63,6 +63,18 @@ TEST(ReadProgramOptions, VersionIsTheProjects) {
 }
 
 // The help fits a terminal, and its wrapping loses no word of any input's effect.
+TEST(ReadProgramOptions, AnAnswerThatCannotBeWrittenExitsWithTwo) {
+  for (const char* option : {"--help", "--version"}) {
+    SCOPED_TRACE(option);
+    std::ostringstream out, err;
+    out.setstate(std::ios::badbit);  // as a full or closed standard output leaves it
+    const ProgramOptions options = ReadProgramOptions({option}, out, err);
+    EXPECT_FALSE(options.run);
+    EXPECT_EQ(options.exitCode, 2);
+    EXPECT_EQ(err.str(), "twosets: cannot write to standard output\n");
+  }
+}
+
 TEST(ProgramHelp, ListsEveryInputWithinEightyColumns) {
   const std::string help = ProgramHelp();
   std::istringstream lines(help);
