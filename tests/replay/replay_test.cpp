@@ -488,6 +488,10 @@ TEST_F(ReplayTool, StandardStreamsThatFailGiveCode2OrKeepTheProgramsCode) {
        {{"-", "--out", dir}, "", Output::kNull},
        2,
        "twosets-replay: <stdin>: cannot read (standard input is closed or failed)\n"},
+      {"standard input that cannot be read",
+       {{"-", "--out", dir}, kData.string(), Output::kNull},
+       2,
+       "twosets-replay: <stdin>: cannot read: Is a directory\n"},
       {"the ^C of a break into a closed pipe",
        {{"-", "--out", dir}, breakScript, Output::kClosedPipe},
        255,
@@ -516,6 +520,10 @@ TEST_F(ReplayTool, StandardStreamsThatFailGiveCode2OrKeepTheProgramsCode) {
        {{"--help"}, breakScript, Output::kFull},
        2,
        "twosets-replay: cannot write the usage to standard output\n"},
+      {"--version into a full disk",
+       {{"--version"}, breakScript, Output::kFull},
+       2,
+       "twosets-replay: cannot write the version to standard output\n"},
   };
   const fs::path errFile = dir + "_err.txt";
   for (const StreamCase& c : kCases) {

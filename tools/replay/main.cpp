@@ -27,8 +27,10 @@ int main(int argc, char** argv) {
   if (!twosets::GuardStandardStreams()) std::cin.setstate(std::ios::badbit);
   const std::vector<std::string> args(argv + 1, argv + argc);
   if (AsksVersion(args)) {
-    std::cout << twosets::VersionLine("twosets-replay") << "\n";
-    return 0;
+    std::cout << twosets::VersionLine("twosets-replay") << "\n" << std::flush;
+    if (std::cout) return 0;
+    std::cerr << "twosets-replay: cannot write the version to standard output\n";
+    return 2;
   }
   return twosets::RunReplayTool(args, std::cin, std::cout, std::cerr);
 }

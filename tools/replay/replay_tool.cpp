@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <istream>
 #include <memory>
 #include <new>
@@ -78,7 +79,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::o
   return options;
 }
 
-// Reads at most one byte more than the limit, so that an endless input is refused, not read.
+// Each reader takes at most one byte more than the limit, so that an endless input is refused,
+// not read.
 bool ReadAll(std::istream& in, std::string& text) {
   char buffer[1 << 16];
   while (text.size() <= kMaxScriptBytes && in.read(buffer, sizeof buffer).gcount() > 0) {
@@ -87,27 +89,32 @@ bool ReadAll(std::istream& in, std::string& text) {
   return !in.bad();
 }
 
+// False with errno set on a read error, which the standard streams would take for the end.
+bool ReadAll(std::FILE* file, std::string& text) {
+  char buffer[1 << 16];
+  size_t got = 0;
+  while (text.size() <= kMaxScriptBytes && (got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+    text.append(buffer, got);
+  }
+  return std::ferror(file) == 0;
+}
+
 bool ReadScript(const Options& options, std::istream& in, const std::string& name,
                 std::string& text, std::ostream& err) {
-  if (options.script == "-") {
+  if (options.script == "-" && (&in != &std::cin || in.bad())) {  // bad: a closed descriptor
     if (!ReadAll(in, text)) {
       err << kToolName << ": " << name << ": cannot read (standard input is closed or failed)\n";
+      return false;
+    }
+  } else if (options.script == "-") {
+    if (!ReadAll(stdin, text)) {
+      err << kToolName << ": " << name << ": cannot read: " << std::strerror(errno) << "\n";
       return false;
     }
   } else {
     const std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(
         std::fopen(options.script.c_str(), "rb"), &std::fclose);
-    if (file == nullptr) {
-      err << kToolName << ": " << name << ": " << std::strerror(errno) << "\n";
-      return false;
-    }
-    char buffer[1 << 16];
-    size_t got = 0;
-    while (text.size() <= kMaxScriptBytes &&
-           (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-      text.append(buffer, got);
-    }
-    if (std::ferror(file.get()) != 0) {
+    if (file == nullptr || !ReadAll(file.get(), text)) {
       err << kToolName << ": " << name << ": " << std::strerror(errno) << "\n";
       return false;
     }
