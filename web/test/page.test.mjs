@@ -456,14 +456,21 @@ test("axe-core finds nothing serious, at the start, on a screen and at the end",
         status.getAttribute("role"), report.getAttribute("aria-live")];
     });
     assert.deepEqual(role, ["img", true, "status", "polite"]);
-    await tap(page, [200, 200]);
-    await until(page, "a point", pointWait(1));
+    // Enough points that the report scrolls, which a keyboard must be able to do too.
+    const points = 24;
+    for (let i = 1; i <= points; ++i) {
+      await tap(page, [40 + 22 * i, 120 + 40 * (i % 5)]);
+      await until(page, `point ${i}`, pointWait(i));
+    }
     await page.getByRole("button", { name: "End set" }).tap();
-    await until(page, "the second entry", pointWait(2));
+    await until(page, "the second entry", pointWait(points + 1));
     await page.getByRole("button", { name: "End set" }).tap();
     await until(page, "the circle screen", keyWait(0));
-    await page.waitForFunction(() => document.getElementById("report").textContent === "A 1 = 0");
-    await check("on the circle screen, with its report");
+    await page.waitForFunction((n) => {
+      const report = document.getElementById("report");
+      return report.textContent.split("\n").length === n && report.scrollHeight > report.clientHeight;
+    }, points);
+    await check("on the circle screen, with a report that scrolls");
     await page.keyboard.press("Control+C");
     await until(page, "the end", (p) => p.wait === "ended");
     await check("at the end");
