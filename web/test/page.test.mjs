@@ -191,10 +191,12 @@ async function enterSet(page, points, delaysBefore, press, endSet) {
 // rows and status words, then left with enter. Returns the replay it was compared with.
 async function exampleSession(page, name, press, endSet, enter) {
   const status = () => page.locator("#status").textContent();
-  assert.equal(await status(), "TwoSets — first set (white): click to add points, right-click to end");
+  const todo = await page.evaluate(() => matchMedia("(pointer: coarse)").matches)
+    ? "tap to add points, End set to end" : "click to add points, right-click to end";
+  assert.equal(await status(), `TwoSets — first set (white): ${todo}`);
   const first = await enterSet(page, [[100, 100]], 0, press, endSet);
   await until(page, "the second set's entry", pointWait(first.delays));
-  assert.equal(await status(), "TwoSets — second set (magenta): click to add points, right-click to end");
+  assert.equal(await status(), `TwoSets — second set (magenta): ${todo}`);
   const second = await enterSet(page, [[200, 150], [300, 50], [100, 225]], first.delays, press, endSet);
   const clicks = (hit) => hit.map(([x, y]) => `click ${x} ${y}`);
   const expected = replay(name, [...clicks(first.hit), "rclick", ...clicks(second.hit), "rclick",
