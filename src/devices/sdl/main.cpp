@@ -9,6 +9,7 @@
 #include "app/options.h"
 #include "devices/common/window_device.h"
 #include "devices/sdl/sdl_host.h"
+#include "files/standard_streams.h"
 #ifdef _WIN32
 #include "devices/sdl/windows_console.h"
 #endif
@@ -18,6 +19,9 @@ extern "C" void OnInterrupt(int) { twosets::SdlHost::NoteInterrupt(); }
 }  // namespace
 
 int main(int argc, char** argv) {
+  // Before SDL: a closed standard output would otherwise become the X connection, which the
+  // "^C" of a break would then be written into; a closed pipe must not end the program either.
+  twosets::GuardStandardStreams();
 #ifdef _WIN32
   twosets::AttachToParentConsole();
   twosets::HandleConsoleBreaks(twosets::SdlHost::NoteInterrupt);

@@ -4,11 +4,19 @@
 
 #include <SDL.h>
 
+#ifdef _WIN32
+#include <cstdlib>
+#else
+#include <unistd.h>
+#endif
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstring>
 
+#include "devices/sdl/renderer_picture.h"
+#include "devices/sdl/video_start.h"
 #include "devices/sdl/window_icon.h"
 #include "devices/sdl/x11_quirks.h"
 
@@ -17,6 +25,7 @@ namespace {
 
 // Lock-free atomics may be used from a signal handler, on whichever thread it runs.
 std::atomic<bool> interrupted{false};
+std::atomic<int> interruptsNoted{0};
 std::atomic<bool> interruptThreadStops{false};
 // Posted by the signal handler: SDL's semaphore is a POSIX one where signals are POSIX, and
 // sem_post may be called from a signal handler.
@@ -31,6 +40,21 @@ int RunInterruptThread(void* wakeEvent) {
     event.type = static_cast<Uint32>(reinterpret_cast<uintptr_t>(wakeEvent));
     SDL_PushEvent(&event);  // fails harmlessly before SDL's events start; the flag stays
   }
+}
+
+// The break's own "^C" and exit code, from a signal handler: plain writes and _exit, nothing that
+// could wait for a lock the interrupted thread holds. A failed write changes nothing.
+[[noreturn]] void EndAtSecondInterrupt() {
+  static constexpr char kCaretC[] = "^C\n";
+#ifdef _WIN32
+  // On Windows the console's break handler runs on a thread of its own.
+  std::fputs(kCaretC, stdout);
+  std::fflush(stdout);
+  std::_Exit(255);
+#else
+  [[maybe_unused]] const ssize_t written = write(STDOUT_FILENO, kCaretC, sizeof kCaretC - 1);
+  _exit(255);
+#endif
 }
 
 uint8_t ButtonBit(uint8_t sdlButton) {
@@ -97,7 +121,7 @@ void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout&
 
 }  // namespace
 
-SdlHost::SdlHost() = default;
+SdlHost::SdlHost() : renderer_(std::make_unique<RendererPicture>()) {}
 
 void SdlHost::StartInterruptThread() {
   if (interruptThread_ != nullptr) return;
@@ -123,6 +147,9 @@ SdlHost::~SdlHost() {
 }
 
 void SdlHost::NoteInterrupt() {
+  // The first waits for the program's next key read, as a break does; a second one means the
+  // user wants out now, wherever the program is (a point entry reads no key).
+  if (interruptsNoted.fetch_add(1) > 0) EndAtSecondInterrupt();
   interrupted = true;
   SDL_sem* const posted = interruptPosted.load();
   if (posted != nullptr) SDL_SemPost(posted);
@@ -130,21 +157,24 @@ void SdlHost::NoteInterrupt() {
 
 bool SdlHost::Open() {
   if (window_ != nullptr) return true;
+  std::string reason;
+  if (!OpenWindow(reason)) {
+    // The program writes its graphics error line; why goes beside it.
+    std::fprintf(stderr, "twosets: %s\n", reason.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool SdlHost::OpenWindow(std::string& reason) {
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl+C is a break key, not a quit request
   // Above the environment too: through OpenGL SDL would create its window anew, which the window
   // watch takes for the window's end, and spend 90 MB and 100 ms on a software rasteriser.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   IgnoreStaleWindowErrors();
-  if (InitVideoInCLocale() != 0) return false;
-  // Without a display SDL falls back to drawing into nothing; that is no graphics hardware.
-  const char* driver = SDL_GetCurrentVideoDriver();
-  if (driver == nullptr || std::strcmp(driver, "offscreen") == 0 ||
-      std::strcmp(driver, "dummy") == 0) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    return false;
-  }
-  const bool x11 = std::strcmp(driver, "x11") == 0;
+  if (!StartVideo(reason)) return false;
+  const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
   if (x11) EndOnDisplayLoss();
   int width = kScreenWidth;
   int height = kScreenHeight;
@@ -157,8 +187,23 @@ bool SdlHost::Open() {
   window_ = SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
+    reason = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
+  }
+  // The window's surface is the light path; where SDL has none for this display (an X screen
+  // of 8 or 30 bits, too little memory) a renderer may still show the picture.
+  if (SDL_GetWindowSurface(window_) == nullptr) {
+    const std::string noSurface = SDL_GetError();
+    std::string noRenderer;
+    if (!renderer_->Create(window_, noRenderer)) {
+      reason = "the window can show no picture: " + noSurface + "; no renderer works (" +
+               noRenderer + ")";
+      SDL_DestroyWindow(window_);
+      window_ = nullptr;
+      SDL_QuitSubSystem(SDL_INIT_VIDEO);
+      return false;
+    }
   }
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
@@ -171,6 +216,7 @@ bool SdlHost::Open() {
 void SdlHost::Close() {
   if (window_ == nullptr) return;
   UnwatchWindow();
+  renderer_->Destroy();
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -196,10 +242,19 @@ void SdlHost::ToggleFullScreen() {
 void SdlHost::Space(int& width, int& height) {
   width = 1;
   height = 1;
-  SDL_Surface* surface = window_ != nullptr ? SDL_GetWindowSurface(window_) : nullptr;
-  if (surface == nullptr) return;
-  width = std::max(surface->w, 1);
-  height = std::max(surface->h, 1);
+  if (window_ == nullptr) return;
+  if (renderer_->Active()) return renderer_->Space(width, height);
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) {
+    // Lost for now (a window too large for memory): input still maps as the window is laid
+    // out, and the surface comes back at the next size that fits.
+    SDL_GetWindowSizeInPixels(window_, &width, &height);
+  } else {
+    width = surface->w;
+    height = surface->h;
+  }
+  width = std::max(width, 1);
+  height = std::max(height, 1);
 }
 
 void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
@@ -216,6 +271,7 @@ void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
 
 void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
                   const PictureLayout& layout, bool withBars) {
+  if (renderer_->Active()) return renderer_->Put(picture, layout);
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (surface->format->BytesPerPixel != 4 || layout.wholeScale == 0) {

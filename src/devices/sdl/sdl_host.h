@@ -1,6 +1,8 @@
 // The SDL host: the window device's picture in a real window, its input from SDL's events.
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "devices/common/window_host.h"
 
@@ -10,6 +12,8 @@ struct SDL_Thread;
 union SDL_Event;
 
 namespace twosets {
+
+class RendererPicture;
 
 class SdlHost : public WindowHost {
  public:
@@ -35,6 +39,8 @@ class SdlHost : public WindowHost {
   void WriteOutput(std::string_view text) override;
 
  private:
+  // Opens the window with a way to show the picture; false, with the reason, when none works.
+  bool OpenWindow(std::string& reason);
   // Hands one SDL event to the device; true when it was input.
   bool Handle(const SDL_Event& event);
   // Takes every pending event; true when any was input.
@@ -45,6 +51,8 @@ class SdlHost : public WindowHost {
 
   WindowInput* input_ = nullptr;
   SDL_Window* window_ = nullptr;
+  // The picture's way to the screen where the window has no surface.
+  std::unique_ptr<RendererPicture> renderer_;
   uint8_t buttons_ = 0;
   // The interrupt thread: it sleeps on a semaphore that the signal handler posts, and wakes the
   // event wait with an event of its own, which a signal handler may not send itself.
