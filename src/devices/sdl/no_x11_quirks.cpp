@@ -12,6 +12,7 @@ void WatchWindow(SDL_Window*) {}
 void UnwatchWindow() {}
 void NoteWindowSystemEvent(const SDL_Event&) {}
 bool WindowLost() { return false; }
+bool FullScreenByWindowManager(SDL_Window*) { return true; }
 void ReleaseButtonsInWindowSystem(SDL_Window*) {}
 
 }  // namespace twosets

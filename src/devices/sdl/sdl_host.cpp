@@ -217,6 +217,7 @@ void SdlHost::Close() {
   if (window_ == nullptr) return;
   UnwatchWindow();
   renderer_->Destroy();
+  ownFullScreen_ = false;
   SDL_DestroyWindow(window_);
   window_ = nullptr;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -235,8 +236,28 @@ void SdlHost::ShowSystemCursor(bool shown) {
 
 void SdlHost::ToggleFullScreen() {
   if (window_ == nullptr) return;
+  if (ownFullScreen_ || !FullScreenByWindowManager(window_)) return ToggleOwnFullScreen();
   const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void SdlHost::ToggleOwnFullScreen() {
+  // With nobody to ask, the window itself covers its display, and gets its place back after.
+  if (ownFullScreen_) {
+    ownFullScreen_ = false;
+    SDL_SetWindowPosition(window_, placeX_, placeY_);
+    SDL_SetWindowSize(window_, placeW_, placeH_);
+    return;
+  }
+  SDL_Rect display;
+  const int index = SDL_GetWindowDisplayIndex(window_);
+  if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) != 0) return;
+  SDL_GetWindowPosition(window_, &placeX_, &placeY_);
+  SDL_GetWindowSize(window_, &placeW_, &placeH_);
+  ownFullScreen_ = true;
+  SDL_SetWindowPosition(window_, display.x, display.y);
+  SDL_SetWindowSize(window_, display.w, display.h);
+  SDL_RaiseWindow(window_);
 }
 
 void SdlHost::Space(int& width, int& height) {

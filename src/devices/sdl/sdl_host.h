@@ -41,6 +41,8 @@ class SdlHost : public WindowHost {
  private:
   // Opens the window with a way to show the picture; false, with the reason, when none works.
   bool OpenWindow(std::string& reason);
+  // Full screen where no window manager gives it.
+  void ToggleOwnFullScreen();
   // Hands one SDL event to the device; true when it was input.
   bool Handle(const SDL_Event& event);
   // Takes every pending event; true when any was input.
@@ -54,6 +56,12 @@ class SdlHost : public WindowHost {
   // The picture's way to the screen where the window has no surface.
   std::unique_ptr<RendererPicture> renderer_;
   uint8_t buttons_ = 0;
+  bool ownFullScreen_ = false;
+  // The window's place before the host's own full screen.
+  int placeX_ = 0;
+  int placeY_ = 0;
+  int placeW_ = 0;
+  int placeH_ = 0;
   // The interrupt thread: it sleeps on a semaphore that the signal handler posts, and wakes the
   // event wait with an event of its own, which a signal handler may not send itself.
   SDL_Thread* interruptThread_ = nullptr;

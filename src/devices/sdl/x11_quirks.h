@@ -38,6 +38,11 @@ void NoteWindowSystemEvent(const SDL_Event& event);
 // True once the watched window is gone: destroyed, or answered by the server as unknown.
 bool WindowLost();
 
+// Whether full screen is the window manager's to give (EWMH's full-screen state). Without a
+// manager that offers it, SDL takes the window for full screen and lays the picture out at a size
+// the window never gets; the host then covers the screen with the window itself.
+bool FullScreenByWindowManager(SDL_Window* window);
+
 // SDL believes a button down until it sees that button's release, and ignores the next press
 // until then; when the release can never reach the window (it was unmapped under the held
 // button), this makes SDL see one for each button it believes held.
