@@ -354,6 +354,15 @@ TEST_F(ReplayTool, ExecutableReadsStandardInputAndEndsWithTheProgramsCode) {
             3);
 }
 
+// The screen of 300 KB never lives on the stack: the whole example runs in 256 KB of it.
+TEST_F(ReplayTool, RunsTheExampleOnASmallStack) {
+  const std::string exe = std::string("'") + TWOSETS_REPLAY_EXE + "'";
+  EXPECT_EQ(Shell("ulimit -s 256 && " + exe + " '" + (kData / "basic.txt").string() + "' --out '" +
+                  dir_.string() + "'"),
+            0);
+  EXPECT_EQ(ReadFile(dir_ / "report.txt"), ReadFile(kData / "basic.report.txt"));
+}
+
 // Every entry of a folder with what it is: a file's bytes, "<dir>", "<fifo>" or "-> target".
 std::map<std::string, std::string> Snapshot(const fs::path& dir) {
   std::map<std::string, std::string> entries;

@@ -2,6 +2,8 @@
 // its screens by the calls it makes, taking each screen's picture and report rows.
 #include "replay/session.h"
 
+#include <memory>
+
 #include "analysis/program.h"
 #include "devices/virtual/perform.h"
 #include "devices/virtual/virtual_device.h"
@@ -66,7 +68,10 @@ SessionResult RunSession(const ActionSource& next, const TraceSink& trace) {
   SessionResult result;
   // Only the actions at hand are held, and no record of the driver's calls: a session's memory
   // stays small however long the script.
-  VirtualDevice device({.keepDriverCalls = false});
+  // The device holds the 300 KB screen: on the heap, so that a small stack (ulimit -s 256) runs.
+  const auto owned =
+      std::make_unique<VirtualDevice>(VirtualDevice::Options{.keepDriverCalls = false});
+  VirtualDevice& device = *owned;
   device.onActionsEnd = [&next](VirtualDevice& d) {
     UserAction action;
     if (!next(action)) return false;
