@@ -45,9 +45,12 @@ std::string ProgramPath() {
 }
 std::string ReplayPath() { return FromEnvironment("TWOSETS_E2E_REPLAY", TWOSETS_E2E_REPLAY_PATH); }
 
-ChildOptions ProgramOptions(const std::string& display) {
+ChildOptions ProgramOptions(const std::string& display, const std::string& shellBefore) {
   ChildOptions options;
   options.argv = {ProgramPath()};
+  // exec keeps the process id: the shell becomes the program.
+  if (!shellBefore.empty())
+    options.argv = {"sh", "-c", shellBefore + "\nexec \"$0\"", ProgramPath()};
   options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   if (display.empty()) {
     options.unsetEnv.push_back("DISPLAY");
@@ -141,12 +144,15 @@ Session::Session(std::string testName) : Session(std::move(testName), Options{})
 
 Session::Session(std::string testName, Options options)
     : name_(std::move(testName)), options_(options), dir_(ArtifactDir(name_)) {
-  server_ = std::make_unique<XServer>(options_.screenWidth, options_.screenHeight);
-  if (options_.windowManager) {
+  server_ = std::make_unique<XServer>(options_.screenWidth, options_.screenHeight, Ms(10000),
+                                      options_.screenDepth);
+  if (options_.windowManager && options_.openbox) {
+    openbox_ = std::make_unique<Openbox>(server_->DisplayName());
+  } else if (options_.windowManager) {
     windowManager_ = std::make_unique<WindowManager>(server_->DisplayName());
   }
   client_ = std::make_unique<XClient>(server_->DisplayName());
-  program_ = std::make_unique<Child>(ProgramOptions(server_->DisplayName()));
+  program_ = std::make_unique<Child>(ProgramOptions(server_->DisplayName(), options_.shellBefore));
   const std::optional<WindowId> window =
       client_->WaitForWindow("TwoSets", options_.window, [this] { return program_->Running(); });
   if (!window) Fail("expected a viewable window titled \"TwoSets\"; none appeared");
@@ -240,8 +246,16 @@ void Session::WaitPointer(bool shown, std::string_view why) {
     if (!part) return std::nullopt;
     return PointerShownAt(*part, 0, 0, layout.scale);
   };
-  const bool ok = WaitUntil([&] { return pointerSeen() == shown || !program_->Running(); },
-                            options_.ready, Ms(1));
+  const bool ok = WaitUntil(
+      [&] {
+        // SDL moves the real pointer back to its old spot in the window after a full-screen
+        // toggle through the window manager; the hand on the mouse puts it back where it was.
+        const std::optional<std::pair<int, int>> real = client_->PointerIn(window_);
+        if (shown && real && *real != placed_)
+          client_->MovePointer(window_, placed_.first, placed_.second);
+        return pointerSeen() == shown || !program_->Running();
+      },
+      options_.ready, Ms(1));
   if (ok && program_->Running()) return;
   const std::optional<RgbImage> seen = CaptureScreen();
   std::string saved;
@@ -261,8 +275,9 @@ void Session::PlacePointer(int x, int y) {
   const std::optional<WindowGeometry> g = client_->Geometry(window_);
   const ScreenLayout layout = g ? LayoutFor(g->width, g->height) : ScreenLayout{};
   // The middle of the screen pixel's square, wherever the device rounds.
-  client_->MovePointer(window_, layout.offsetX + x * layout.scale + layout.scale / 2,
-                       layout.offsetY + y * layout.scale + layout.scale / 2);
+  placed_ = {layout.offsetX + x * layout.scale + layout.scale / 2,
+             layout.offsetY + y * layout.scale + layout.scale / 2};
+  client_->MovePointer(window_, placed_.first, placed_.second);
 }
 
 void Session::MoveAndWait(int x, int y) {
@@ -394,6 +409,7 @@ void Session::Wait(int ms) {
 }
 
 void Session::AltEnter() { client_->Tap(XK_Return, {XK_Alt_L}); }
+void Session::F11() { client_->Tap(XK_F11); }
 
 void Session::Resize(int width, int height) {
   const int x = std::max(0, (options_.screenWidth - width) / 2);
@@ -531,12 +547,14 @@ void Session::CheckAgainst(const RgbImage& expected, std::string_view name,
 void Session::StopServer() {
   client_->Close();
   windowManager_.reset();
+  openbox_.reset();
   server_->Stop();
 }
 
 void Session::KillServer() {
   client_->Close();
   windowManager_.reset();
+  openbox_.reset();
   server_->Kill();
 }
 

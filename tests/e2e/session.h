@@ -7,12 +7,14 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "devices/common/pointer_image.h"
 #include "devices/common/user_action.h"
 #include "harness/child.h"
 #include "harness/image.h"
+#include "harness/openbox.h"
 #include "harness/window_manager.h"
 #include "harness/x_client.h"
 #include "harness/x_server.h"
@@ -25,8 +27,9 @@ namespace twosets::e2e {
 std::string ProgramPath();
 std::string ReplayPath();
 // The environment for starting the program: DISPLAY (none when empty), no other window system,
-// and, in sanitizer builds, the suppressions of leaks inside the system libraries.
-ChildOptions ProgramOptions(const std::string& display);
+// and, in sanitizer builds, the suppressions of leaks inside the system libraries. shellBefore,
+// when given, is run by sh before it becomes the program (limits, closed descriptors).
+ChildOptions ProgramOptions(const std::string& display, const std::string& shellBefore = "");
 // The test's own folder for screenshots, scripts and replay output, emptied on first use; under
 // the build folder, or under TWOSETS_E2E_ARTIFACTS when that is set.
 std::string ArtifactDir(const std::string& testName);
@@ -65,8 +68,11 @@ class Session {
     Ms ready{5000};    // the program to react to an input (pointer back, press taken)
     Ms screen{5000};   // the window to show an expected screen
     bool windowManager = true;
+    bool openbox = false;   // with windowManager: Debian's openbox in place of the harness's own
     int screenWidth = 800;  // the X screen; the window opens at the largest scale that fits it
     int screenHeight = 600;
+    int screenDepth = 24;
+    std::string shellBefore;  // sh commands run before the program ("ulimit -s 256; exec >&-")
   };
 
   // How the window loses the keyboard focus while a button is held.
@@ -105,8 +111,9 @@ class Session {
   void Break();  // Ctrl+C
   void Close();  // the window manager's close request
   void Wait(int ms);
-  // Alt+Enter: the device keeps it (full screen), so nothing goes into the script.
+  // Alt+Enter and F11: the device keeps them (full screen), so nothing goes into the script.
   void AltEnter();
+  void F11();
   // (Keys typed during an entry wait in the program's queue for the first Enter wait; the
   // session does not follow an Enter typed that early.)
 
@@ -176,6 +183,7 @@ class Session {
   std::string dir_;
   std::unique_ptr<XServer> server_;
   std::unique_ptr<WindowManager> windowManager_;
+  std::unique_ptr<Openbox> openbox_;
   std::unique_ptr<XClient> client_;
   std::unique_ptr<Child> program_;
   WindowId window_ = 0;
@@ -184,6 +192,7 @@ class Session {
   ProgramPhase phase_ = ProgramPhase::kFirstEntry;
   int pointerX_ = 320;
   int pointerY_ = 240;
+  std::pair<int, int> placed_{-1, -1};  // where PlacePointer last put the real pointer
   int presses_ = 0;
   int checks_ = 0;
   RgbImage lastExpected_;

@@ -206,6 +206,21 @@ void XClient::MovePointer(WindowId window, int x, int y) {
   XFlush(d);
 }
 
+std::optional<std::pair<int, int>> XClient::PointerIn(WindowId window) {
+  Display* const d = Live();
+  Window root = 0;
+  Window child = 0;
+  int rootX = 0;
+  int rootY = 0;
+  int x = 0;
+  int y = 0;
+  unsigned mask = 0;
+  if (XQueryPointer(d, window, &root, &child, &rootX, &rootY, &x, &y, &mask) == 0) {
+    return std::nullopt;
+  }
+  return std::make_pair(x, y);
+}
+
 void XClient::Button(int button, bool down) {
   Display* const d = Live();
   XTestFakeButtonEvent(d, static_cast<unsigned>(button), down ? True : False, CurrentTime);

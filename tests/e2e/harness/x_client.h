@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "harness/deadline.h"
 #include "harness/image.h"
@@ -61,6 +62,9 @@ class XClient {
   // Real input through XTest, as from the hardware; every call is flushed to the server.
   // The pointer moves to (x, y) of the window's inside (outside it too, when they say so).
   void MovePointer(WindowId window, int x, int y);
+  // Where the real pointer is, in the window's inside coordinates; nullopt when the window is
+  // gone or on another screen.
+  std::optional<std::pair<int, int>> PointerIn(WindowId window);
   void Button(int button, bool down);
   void Key(unsigned long keysym, bool down);
   // Presses and releases a key with modifiers held around it (XK_Control_L, ...).

@@ -14,16 +14,22 @@
 
 namespace twosets::e2e {
 
-XServer::XServer(int width, int height, Ms timeout) {
+XServer::XServer(int width, int height, Ms timeout, int depth) {
   int fds[2];
   if (pipe2(fds, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("cannot make a pipe: ") + std::strerror(errno));
   }
   ChildOptions options;
   options.argv = {
-      "Xvfb",      "-displayfd", std::to_string(fds[1]),
-      "-screen",   "0",          std::to_string(width) + "x" + std::to_string(height) + "x24",
-      "-nolisten", "tcp",        "-nocursor",
+      "Xvfb",
+      "-displayfd",
+      std::to_string(fds[1]),
+      "-screen",
+      "0",
+      std::to_string(width) + "x" + std::to_string(height) + "x" + std::to_string(depth),
+      "-nolisten",
+      "tcp",
+      "-nocursor",
       "-noreset"};
   options.inheritFd = fds[1];
   try {

@@ -11,13 +11,14 @@
 namespace twosets::e2e {
 
 // A private Xvfb on a display number of its own choosing (-displayfd), so that parallel tests
-// never collide; stopped by its process id when the object goes. Its screen is 24-bit colour,
-// with no pointer drawn by the server (the programs under test draw their own).
+// never collide; stopped by its process id when the object goes. Its screen is 24-bit colour
+// unless depth says otherwise (8 and 30 are screens SDL gives no window surface for), with no
+// pointer drawn by the server (the programs under test draw their own).
 class XServer {
  public:
   // Returns once the server accepts connections; throws std::runtime_error, with what the
   // server said, when it ends or gives no display within timeout.
-  XServer(int width, int height, Ms timeout = Ms(10000));
+  XServer(int width, int height, Ms timeout = Ms(10000), int depth = 24);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;

@@ -1,0 +1,106 @@
+// F11 and Alt+Enter on the real twosets: full screen and back, with no window manager, the
+// harness's own and openbox; the picture laid out in the window as it is, the keys kept from the
+// program, and two toggles giving back the window's own place.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "session.h"
+
+namespace twosets::e2e {
+namespace {
+
+enum class Manager : uint8_t { kNone, kHarness, kOpenbox };
+
+struct ToggleCase {
+  Manager manager;
+  bool f11;  // else Alt+Enter
+};
+
+std::string CaseName(const ToggleCase& c) {
+  const char* manager = c.manager == Manager::kNone      ? "NoManager"
+                        : c.manager == Manager::kHarness ? "HarnessManager"
+                                                         : "Openbox";
+  return std::string(manager) + (c.f11 ? "F11" : "AltEnter");
+}
+
+std::string Describe(const std::optional<WindowGeometry>& g) {
+  if (!g) return "gone";
+  std::ostringstream out;
+  out << g->width << "x" << g->height << " at (" << g->rootX << ", " << g->rootY << ")";
+  return out.str();
+}
+
+// Waits until the window's inside is the given place; false, with what it is, after 3 s.
+::testing::AssertionResult WindowIs(Session& s, const WindowGeometry& want) {
+  std::optional<WindowGeometry> g;
+  const bool there = WaitUntil(
+      [&] {
+        g = s.Client().Geometry(s.Window());
+        return g && g->rootX == want.rootX && g->rootY == want.rootY && g->width == want.width &&
+               g->height == want.height;
+      },
+      Ms(3000));
+  if (there) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure()
+         << "expected the window " << Describe(want) << "; it is " << Describe(g);
+}
+
+class FullScreen : public ::testing::TestWithParam<ToggleCase> {};
+
+// On a 1280 x 1024 screen the window opens at scale 2 (1280 x 960); full screen puts the same
+// picture 32 rows lower, black above and below. openbox's frame needs a little more room, or the
+// window's inside would reach past the screen's edge (where it cannot be read back). Each click after a toggle waits for the pointer
+// where the new layout shows it, and every screen is compared whole.
+TEST_P(FullScreen, TwoTogglesGiveBackTheSamePictureInTheSamePlace) {
+  const ToggleCase c = GetParam();
+  Session::Options options;
+  options.screenWidth = c.manager == Manager::kOpenbox ? 1300 : 1280;
+  options.screenHeight = c.manager == Manager::kOpenbox ? 1040 : 1024;
+  options.windowManager = c.manager != Manager::kNone;
+  options.openbox = c.manager == Manager::kOpenbox;
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  Session s(std::string("FullScreen.") + CaseName(c), options);
+  const auto toggle = [&] { c.f11 ? s.F11() : s.AltEnter(); };
+  const std::optional<WindowGeometry> start = s.Client().Geometry(s.Window());
+  ASSERT_TRUE(start) << info->name();
+  const WindowGeometry whole{0, 0, options.screenWidth, options.screenHeight};
+
+  s.Click(120, 110);
+  toggle();
+  ASSERT_TRUE(WindowIs(s, whole)) << "after one toggle";
+  s.Click(260, 200);
+  toggle();
+  ASSERT_TRUE(WindowIs(s, *start)) << "after two toggles";
+  s.Click(200, 300);
+  s.RightClick();
+  toggle();
+  ASSERT_TRUE(WindowIs(s, whole)) << "after three toggles";
+  s.Click(420, 330);
+  toggle();
+  ASSERT_TRUE(WindowIs(s, *start)) << "after four toggles";
+  s.Click(330, 400);
+  s.RightClick();  // the entry compared in the window's own place
+  // At an Enter wait: the keys never reach the program (no echo, no screen left).
+  toggle();
+  ASSERT_TRUE(WindowIs(s, whole));
+  s.Type("k");
+  s.CheckScreen();
+  toggle();
+  ASSERT_TRUE(WindowIs(s, *start));
+  s.Type("j");
+  s.Enter();
+  for (int screen = 1; screen < 4; ++screen) s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.ProgramStdout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Toggles, FullScreen,
+    ::testing::Values(ToggleCase{Manager::kNone, true}, ToggleCase{Manager::kNone, false},
+                      ToggleCase{Manager::kHarness, true}, ToggleCase{Manager::kHarness, false},
+                      ToggleCase{Manager::kOpenbox, true}, ToggleCase{Manager::kOpenbox, false}),
+    [](const ::testing::TestParamInfo<ToggleCase>& p) { return CaseName(p.param); });
+
+}  // namespace
+}  // namespace twosets::e2e
