@@ -1,0 +1,162 @@
+// The real twosets started where it can hardly run: no usable display, an X screen SDL gives no
+// window surface, standard output closed or a broken pipe, a small stack, Ctrl+C from a terminal.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include "session.h"
+
+namespace twosets::e2e {
+namespace {
+
+std::string TestName() {
+  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string name = std::string(info->test_suite_name()) + "." + info->name();
+  for (char& c : name) {
+    if (c == '/') c = '-';
+  }
+  return name;
+}
+
+constexpr char kGraphicsError[] = "Graphics error:Graphics hardware not detected\n";
+
+// Two small sets; leaves the program at the circle screen.
+void EnterTwoSets(Session& s) {
+  s.Click(120, 110);
+  s.Click(260, 200);
+  s.RightClick();
+  s.Click(420, 330);
+  s.Click(330, 400);
+  s.RightClick();
+}
+
+void EndWithFourEnters(Session& s) {
+  for (int screen = 0; screen < 4; ++screen) s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
+// The console's line on standard output, as ever, and on standard error the reason in the
+// user's terms; never SDL's word about XDG_RUNTIME_DIR, which points the wrong way.
+TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
+  struct Case {
+    const char* what;
+    int depth;            // an Xvfb of this depth, or none
+    const char* display;  // without a server: DISPLAY ("" unset)
+    const char* reason;   // the start of the line on standard error
+  };
+  const Case kCases[] = {
+      {"DISPLAY unset", 0, "", "twosets: cannot open the display: DISPLAY is not set\n"},
+      // Xvfb numbers its displays from 0 up; nothing answers this far.
+      {"no server at DISPLAY", 0, ":64999",
+       "twosets: cannot open the display: no X server answers at DISPLAY=:64999\n"},
+      {"an 8-bit screen", 8, nullptr,
+       "twosets: the window can show no picture: Unknown window pixel format; no renderer works"},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    std::unique_ptr<XServer> server;
+    if (c.depth != 0) server = std::make_unique<XServer>(640, 480, Ms(10000), c.depth);
+    Child program(ProgramOptions(server ? server->DisplayName() : c.display));
+    EXPECT_EQ(program.WaitExit(Ms(10000)), 1) << program.Describe() << "\n" << program.Stderr();
+    EXPECT_EQ(program.Stdout(), kGraphicsError);
+    EXPECT_EQ(program.Stderr().rfind(c.reason, 0), 0u) << program.Stderr();
+    EXPECT_EQ(program.Stderr().find("XDG_RUNTIME_DIR"), std::string::npos) << program.Stderr();
+  }
+}
+
+// A 30-bit screen has no window surface either; SDL's renderer shows the picture instead, pixel
+// for pixel as on any other screen.
+TEST(Start, OnA30BitScreenTheRendererShowsEveryScreen) {
+  Session::Options options;
+  options.screenDepth = 30;
+  Session s(TestName(), options);
+  EnterTwoSets(s);
+  EndWithFourEnters(s);
+}
+
+// The screen of 300 KB never lives on the stack.
+TEST(Start, OnA256KiBStackTheProgramRunsWhole) {
+  Session::Options options;
+  options.shellBefore = "ulimit -s 256";
+  Session s(TestName(), options);
+  EnterTwoSets(s);
+  EndWithFourEnters(s);
+}
+
+enum class Output : uint8_t { kClosed, kBrokenPipe };
+enum class Ending : uint8_t { kBreak, kDisplayLost };
+
+struct OutputCase {
+  Output output;
+  Ending ending;
+};
+
+std::string OutputCaseName(const OutputCase& c) {
+  return std::string(c.output == Output::kClosed ? "Closed" : "BrokenPipe") +
+         (c.ending == Ending::kBreak ? "Break" : "DisplayLost");
+}
+
+class UnwritableOutput : public ::testing::TestWithParam<OutputCase> {};
+
+// With standard output closed, the X connection would take its number and a break's "^C" would
+// go to the server; into a pipe nobody reads, the write would kill the program. Either way the
+// program ends with its own code.
+TEST_P(UnwritableOutput, TheProgramEndsWithItsOwnCode) {
+  const OutputCase c = GetParam();
+  Session::Options options;
+  // The reader of a named pipe opens it and goes, before the program starts.
+  options.shellBefore = c.output == Output::kClosed ? "exec >&-"
+                                                    : "f=$(mktemp -u) && mkfifo \"$f\" || exit 99\n"
+                                                      "{ exec 3<\"$f\"; rm -f \"$f\"; } &\n"
+                                                      "exec >\"$f\"";
+  Session s(TestName(), options);
+  s.Click(200, 200);
+  s.RightClick();
+  s.Click(300, 300);
+  s.RightClick();
+  s.CheckScreen();
+  if (c.ending == Ending::kBreak) {
+    s.Break();
+    EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+  } else {
+    s.KillServer();
+    EXPECT_EQ(s.WaitExit(Ms(5000)), 100) << s.ProgramReport();
+  }
+  EXPECT_EQ(s.ProgramStdout(), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Start, UnwritableOutput,
+                         ::testing::Values(OutputCase{Output::kClosed, Ending::kBreak},
+                                           OutputCase{Output::kClosed, Ending::kDisplayLost},
+                                           OutputCase{Output::kBrokenPipe, Ending::kBreak},
+                                           OutputCase{Output::kBrokenPipe, Ending::kDisplayLost}),
+                         [](const ::testing::TestParamInfo<OutputCase>& p) {
+                           return OutputCaseName(p.param);
+                         });
+
+// Ctrl+C typed in the terminal that started the program is SIGINT. The first is a break, acted
+// on at the next key read, which a point entry never makes; a second one ends the program at once.
+TEST(Start, TheFirstInterruptWaitsForAKeyReadTheSecondEndsAtOnce) {
+  {
+    Session s(TestName() + "/once");
+    s.Click(120, 110);
+    s.Program().Kill(SIGINT);
+    s.Click(260, 200);  // the entry goes on: the click still adds its point
+    s.RightClick();
+    s.Click(420, 330);
+    s.RightClick();  // the circle screen's key read takes the break
+    EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.ProgramStdout(), "^C\n");
+  }
+  {
+    Session s(TestName() + "/twice");
+    s.Click(120, 110);
+    s.Program().Kill(SIGINT);
+    s.Click(260, 200);
+    s.Program().Kill(SIGINT);
+    EXPECT_EQ(s.WaitExit(Ms(2000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.ProgramStdout(), "^C\n");
+  }
+}
+
+}  // namespace
+}  // namespace twosets::e2e
