@@ -89,6 +89,37 @@ TEST(Faults, ResizingAtEveryStageKeepsTheScreenWholeScaledAndInStep) {
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 
+// 30000 x 30000 pixels are more than SDL gives a window surface (its size would not fit an int):
+// while the window is that large nothing is shown, and once it fits again the picture and the
+// input come back. A key typed meanwhile is not lost.
+TEST(Faults, AWindowTooLargeForAnySurfaceRecoversOnceItFitsAgain) {
+  Session s(TestName());
+  const auto enormous = [&s] {
+    s.Client().MoveResize(s.Window(), 0, 0, 30000, 30000);
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
+          return g && g->width == 30000 && g->height == 30000;
+        },
+        Ms(5000)))
+        << "the window did not grow";
+    s.Client().Sync();
+  };
+  s.Click(150, 120);
+  enormous();
+  s.Resize(800, 600);  // the pointer shown again where the program has it
+  s.Click(300, 200);
+  s.RightClick();
+  s.Click(400, 300);
+  s.RightClick();  // the entry compared
+  enormous();
+  s.Type("z");
+  s.Resize(640, 480);
+  s.Enter();  // the circle compared, "z" echoed
+  for (int screen = 1; screen < 4; ++screen) s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
 TEST(Faults, MinimisingAtEveryStageLosesNothing) {
   Session s(TestName());
   s.Click(150, 120);
@@ -262,13 +293,22 @@ INSTANTIATE_TEST_SUITE_P(
       return MomentName(p.param.moment) + (p.param.killed ? "Killed" : "Stopped");
     });
 
-class WindowDestroyed : public ::testing::TestWithParam<Moment> {};
+struct DestroyCase {
+  Moment moment;
+  bool openbox;  // a reparenting manager; else the harness's own
+};
 
-// Another client's XDestroyWindow takes the window as surely as the close button: the program
-// ends as a close ends it, with 255 and nothing written, and no Xlib error report.
+class WindowDestroyed : public ::testing::TestWithParam<DestroyCase> {};
+
+// Another client's XDestroyWindow (xdotool windowclose) takes the window as surely as the close
+// button: the program ends as a close ends it, with 255 and nothing written, and no Xlib error
+// report. Under openbox the window sits in the manager's frame, and SDL's own teardown of it
+// would wait for news of the window that never comes.
 TEST_P(WindowDestroyed, TheProgramEndsAsAClosedWindowDoes) {
-  Session s(TestName());
-  Reach(s, GetParam());
+  Session::Options options;
+  options.openbox = GetParam().openbox;
+  Session s(TestName(), options);
+  Reach(s, GetParam().moment);
   const Ending e = EndAfter(s, [&] { s.Client().DestroyWindow(s.Window()); });
   EXPECT_EQ(e.code, 255) << Describe(e, s);
   EXPECT_LT(e.cpu, kCpuAtMost) << Describe(e, s);
@@ -276,11 +316,14 @@ TEST_P(WindowDestroyed, TheProgramEndsAsAClosedWindowDoes) {
   EXPECT_EQ(s.Program().Stderr().find("X Error"), std::string::npos) << s.Program().Stderr();
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, WindowDestroyed,
-                         ::testing::Values(Moment::kEntry, Moment::kPointWait, Moment::kEnterWait),
-                         [](const ::testing::TestParamInfo<Moment>& p) {
-                           return MomentName(p.param);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, WindowDestroyed,
+    ::testing::Values(DestroyCase{Moment::kEntry, false}, DestroyCase{Moment::kPointWait, false},
+                      DestroyCase{Moment::kEnterWait, false}, DestroyCase{Moment::kEntry, true},
+                      DestroyCase{Moment::kPointWait, true}, DestroyCase{Moment::kEnterWait, true}),
+    [](const ::testing::TestParamInfo<DestroyCase>& p) {
+      return MomentName(p.param.moment) + (p.param.openbox ? "UnderOpenbox" : "");
+    });
 
 // xkill closes the program's connection: to the program that is the display lost, as when the
 // server goes.
