@@ -16,7 +16,9 @@ constexpr InputHelp kKeysAndMouse[] = {
     {"Enter", "leaves the current analysis screen"},
     {"other keys",
      "echoed at the top left of the screen; Backspace erases a character, Esc the line"},
-    {"Ctrl+C, Ctrl+Break", "ends the program at its next key read, with exit code 255"},
+    {"Ctrl+C, Ctrl+Break",
+     "ends the program at its next key read, with exit code 255; a second Ctrl+C in the "
+     "terminal ends it at once"},
     {"Alt+Enter, F11", "toggles full screen (never reaches the program)"},
     {"closing the window", "ends the program at once, with exit code 255"},
 };
