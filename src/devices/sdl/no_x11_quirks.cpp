@@ -8,6 +8,7 @@ namespace twosets {
 int InitVideoInCLocale() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
 void EndOnDisplayLoss() {}
 void IgnoreStaleWindowErrors() {}
+void TolerateXErrors(bool) {}
 void WatchWindow(SDL_Window*) {}
 void UnwatchWindow() {}
 void NoteWindowSystemEvent(const SDL_Event&) {}

@@ -196,7 +196,10 @@ bool SdlHost::OpenWindow(std::string& reason) {
   if (SDL_GetWindowSurface(window_) == nullptr) {
     const std::string noSurface = SDL_GetError();
     std::string noRenderer;
-    if (!renderer_->Create(window_, noRenderer)) {
+    TolerateXErrors(true);
+    const bool created = renderer_->Create(window_, noRenderer);
+    TolerateXErrors(false);
+    if (!created) {
       reason = "the window can show no picture: " + noSurface + "; no renderer works (" +
                noRenderer + ")";
       SDL_DestroyWindow(window_);

@@ -26,6 +26,11 @@ void EndOnDisplayLoss();
 // and puts it back for its last requests.
 void IgnoreStaleWindowErrors();
 
+// While on, X errors are dropped: a renderer that is only tried (OpenGL on a server whose GLX
+// refuses the context, as under a tight memory limit) fails with SDL's error, instead of Xlib's
+// report ending the program before it can write its graphics error line.
+void TolerateXErrors(bool on);
+
 // Watches the program's X window for another client destroying it: from then on X errors about
 // the window are no longer fatal, and WindowLost says when it is gone. Turns on SDL's
 // window-system events, which NoteWindowSystemEvent reads.
