@@ -68,6 +68,9 @@ TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
 TEST(Start, OnA30BitScreenTheRendererShowsEveryScreen) {
   Session::Options options;
   options.screenDepth = 30;
+  // The system's GL driver, which SDL unloads at exit, leaves allocations that a sanitizer's
+  // leak check can no longer name (nor so be told to ignore).
+  options.shellBefore = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
   Session s(TestName(), options);
   EnterTwoSets(s);
   EndWithFourEnters(s);

@@ -244,6 +244,16 @@ void SdlHost::ToggleFullScreen() {
   SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
 }
 
+SDL_Surface* SdlHost::Surface() {
+  // SDL computes a surface's size in an int, which overflows past 2 GiB (a window of 30000 x
+  // 30000): a negative size goes to malloc. Such a window has no surface.
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSizeInPixels(window_, &width, &height);
+  if (int64_t{width} * height * 4 > INT32_MAX) return nullptr;
+  return SDL_GetWindowSurface(window_);
+}
+
 void SdlHost::ToggleOwnFullScreen() {
   // With nobody to ask, the window itself covers its display, and gets its place back after.
   if (ownFullScreen_) {
@@ -268,7 +278,7 @@ void SdlHost::Space(int& width, int& height) {
   height = 1;
   if (window_ == nullptr) return;
   if (renderer_->Active()) return renderer_->Space(width, height);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Surface();
   if (surface == nullptr) {
     // Lost for now (a window too large for memory): input still maps as the window is laid
     // out, and the surface comes back at the next size that fits.
@@ -296,7 +306,7 @@ void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
 void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
                   const PictureLayout& layout, bool withBars) {
   if (renderer_->Active()) return renderer_->Put(picture, layout);
-  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  SDL_Surface* surface = Surface();
   if (surface == nullptr) return;
   if (surface->format->BytesPerPixel != 4 || layout.wholeScale == 0) {
     PutConverted(window_, surface, layout, picture);

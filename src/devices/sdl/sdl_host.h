@@ -6,6 +6,7 @@
 
 #include "devices/common/window_host.h"
 
+struct SDL_Surface;
 struct SDL_Window;
 struct SDL_semaphore;
 struct SDL_Thread;
@@ -41,6 +42,8 @@ class SdlHost : public WindowHost {
  private:
   // Opens the window with a way to show the picture; false, with the reason, when none works.
   bool OpenWindow(std::string& reason);
+  // The window's surface, or null while it has none (lost, or too large to have one).
+  SDL_Surface* Surface();
   // Full screen where no window manager gives it.
   void ToggleOwnFullScreen();
   // Hands one SDL event to the device; true when it was input.
