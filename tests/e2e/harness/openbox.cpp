@@ -4,6 +4,7 @@
 
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <stdexcept>
@@ -48,7 +49,19 @@ Openbox::Openbox(const std::string& displayName, Ms timeout) : home_(MakePrivate
           return ready || !child_->Running();
         },
         deadline.Left(), Ms(5));
-    if (!ready) {
+    // openbox names itself before it manages windows, and a window mapped in between stays
+    // unmapped for good: ready means that a window of ours gets its frame. (Closing the client
+    // takes the probes away.)
+    while (ready && !deadline.Passed()) {
+      const std::optional<WindowId> probe =
+          client.OpenWindow("openbox probe", Rect{0, 0, 8, 8}, std::min(deadline.Left(), Ms(500)));
+      if (probe && WaitUntil([&] { return client.Parent(*probe) != client.Root(); },
+                             deadline.Left(), Ms(5))) {
+        break;
+      }
+      ready = child_->Running();
+    }
+    if (!ready || deadline.Passed()) {
       throw std::runtime_error("openbox on " + displayName + " was not ready (" +
                                child_->Describe() + "): " + child_->Stderr());
     }

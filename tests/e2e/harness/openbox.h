@@ -14,8 +14,9 @@ namespace twosets::e2e {
 // folder of its own, removed when it is stopped. Windows mapped while it runs get its frames.
 class Openbox {
  public:
-  // Returns once openbox manages the display (it has announced itself through EWMH); throws
-  // std::runtime_error, with what openbox said, when it ends first or is not ready in time.
+  // Returns once openbox manages the display (it has announced itself through EWMH and frames a
+  // window of the harness's); throws std::runtime_error, with what openbox said, when it ends
+  // first or is not ready in time.
   explicit Openbox(const std::string& displayName, Ms timeout = Ms(10000));
   ~Openbox();
   Openbox(const Openbox&) = delete;
