@@ -25,7 +25,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
   twosets::AttachToParentConsole();
   twosets::HandleConsoleBreaks(twosets::SdlHost::NoteInterrupt);
-  twosets::HandleWindowBreakKey(twosets::SdlHost::NoteInterrupt);
+  twosets::HandleWindowBreakKey(twosets::SdlHost::NoteBreakKey);
 #endif
   // Answered before anything of SDL starts, so that --help and --version need no display.
   const twosets::ProgramOptions options = twosets::ReadProgramOptions(

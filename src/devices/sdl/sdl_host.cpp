@@ -150,6 +150,10 @@ void SdlHost::NoteInterrupt() {
   // The first waits for the program's next key read, as a break does; a second one means the
   // user wants out now, wherever the program is (a point entry reads no key).
   if (interruptsNoted.fetch_add(1) > 0) EndAtSecondInterrupt();
+  NoteBreakKey();
+}
+
+void SdlHost::NoteBreakKey() {
   interrupted = true;
   SDL_sem* const posted = interruptPosted.load();
   if (posted != nullptr) SDL_SemPost(posted);

@@ -23,9 +23,12 @@ class SdlHost : public WindowHost {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Notes a Ctrl-Break from outside the window (SIGINT) and wakes a sleeping wait; safe to call
+  // Notes a Ctrl-Break from outside the window (SIGINT, a console's Ctrl+C) and wakes a sleeping
+  // wait; the second one ends the program at once with the break's "^C" and 255. Safe to call
   // from a signal handler.
   static void NoteInterrupt();
+  // The same for a break key taken from the window's own messages, which never ends at once.
+  static void NoteBreakKey();
 
   void Attach(WindowInput& input) override { input_ = &input; }
   bool Open() override;
