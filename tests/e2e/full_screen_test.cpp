@@ -50,8 +50,9 @@ class FullScreen : public ::testing::TestWithParam<ToggleCase> {};
 
 // On a 1280 x 1024 screen the window opens at scale 2 (1280 x 960); full screen puts the same
 // picture 32 rows lower, black above and below. openbox's frame needs a little more room, or the
-// window's inside would reach past the screen's edge (where it cannot be read back). Each click after a toggle waits for the pointer
-// where the new layout shows it, and every screen is compared whole.
+// window's inside would reach past the screen's edge (where it cannot be read back). Each click
+// after a toggle waits for the pointer where the new layout shows it, and every screen is compared
+// whole.
 TEST_P(FullScreen, TwoTogglesGiveBackTheSamePictureInTheSamePlace) {
   const ToggleCase c = GetParam();
   Session::Options options;

@@ -13,7 +13,7 @@
 namespace twosets {
 namespace {
 
-bool Named(const char* variable) {
+[[maybe_unused]] bool Named(const char* variable) {
   const char* value = std::getenv(variable);
   return value != nullptr && *value != '\0';
 }
