@@ -94,7 +94,7 @@ window_has_icon() {
   program_pid=$!
   while [[ -z "$window" ]] && ((SECONDS < deadline)); do
     window="$(DISPLAY=":$display" xwininfo -root -tree 2>/dev/null |
-      awk '/"TwoSets"/ { print $1; exit }')"
+      awk '/"TwoSets/ { print $1; exit }')"
     sleep 0.05
   done
   [[ -n "$window" ]] || { echo "no TwoSets window within 10 s" >&2; return 1; }

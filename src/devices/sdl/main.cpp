@@ -10,6 +10,9 @@
 #include "devices/common/window_device.h"
 #include "devices/sdl/sdl_host.h"
 #include "files/standard_streams.h"
+#include "graphics/graph.h"
+#include "progress/phase_title.h"
+#include "progress/progress_tracker.h"
 #ifdef _WIN32
 #include "devices/sdl/windows_console.h"
 #endif
@@ -33,7 +36,15 @@ int main(int argc, char** argv) {
   if (!options.run) return options.exitCode;
   std::signal(SIGINT, OnInterrupt);
   twosets::SdlHost host;
+  // The title says where the program is and what to do next, as its calls tell.
+  twosets::ProgressTracker progress;
+  progress.onPhase = [&host](twosets::ProgramPhase phase) {
+    host.SetTitle(twosets::PhaseTitle(phase));
+  };
+  twosets::SetGraphObserver(&progress);
   // The device holds the 300 KB screen: on the heap, not on the stack.
   auto device = std::make_unique<twosets::WindowDevice>(host);
-  return twosets::RunProgram(*device);
+  const int code = twosets::RunProgram(*device);
+  twosets::SetGraphObserver(nullptr);
+  return code;
 }

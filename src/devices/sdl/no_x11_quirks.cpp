@@ -14,6 +14,7 @@ void UnwatchWindow() {}
 void NoteWindowSystemEvent(const SDL_Event&) {}
 bool WindowLost() { return false; }
 bool FullScreenByWindowManager(SDL_Window*) { return true; }
+void NameWindowInUtf8(SDL_Window*, const char*) {}
 void ReleaseButtonsInWindowSystem(SDL_Window*) {}
 
 }  // namespace twosets

@@ -188,7 +188,7 @@ bool SdlHost::OpenWindow(std::string& reason) {
     width = fits.width;
     height = fits.height;
   }
-  window_ = SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     reason = std::string("cannot open a window: ") + SDL_GetError();
@@ -212,6 +212,7 @@ bool SdlHost::OpenWindow(std::string& reason) {
       return false;
     }
   }
+  NameWindowInUtf8(window_, title_.c_str());
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (x11) WatchWindow(window_);
@@ -235,6 +236,13 @@ int64_t SdlHost::NowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 void SdlHost::WriteOutput(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+}
+
+void SdlHost::SetTitle(std::string_view title) {
+  title_ = title;
+  if (window_ == nullptr) return;
+  SDL_SetWindowTitle(window_, title_.c_str());
+  NameWindowInUtf8(window_, title_.c_str());
 }
 
 void SdlHost::ShowSystemCursor(bool shown) {

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "devices/common/window_host.h"
 
@@ -41,6 +42,8 @@ class SdlHost : public WindowHost {
   void ShowSystemCursor(bool shown) override;
   void ToggleFullScreen() override;
   void WriteOutput(std::string_view text) override;
+  // The window's title, now or as it opens.
+  void SetTitle(std::string_view title);
 
  private:
   // Opens the window with a way to show the picture; false, with the reason, when none works.
@@ -68,6 +71,7 @@ class SdlHost : public WindowHost {
   int placeY_ = 0;
   int placeW_ = 0;
   int placeH_ = 0;
+  std::string title_ = "TwoSets";
   // The interrupt thread: it sleeps on a semaphore that the signal handler posts, and wakes the
   // event wait with an event of its own, which a signal handler may not send itself.
   SDL_Thread* interruptThread_ = nullptr;

@@ -1,6 +1,7 @@
 // What X11 does to a running SDL program that SDL leaves to it: the display lost, the window
 // destroyed under it, an error answered late, a button release that never arrives, a slow input
-// method. Built where SDL uses X11; elsewhere every one of these does nothing.
+// method, a title that is not UTF-8. Built where SDL uses X11; elsewhere every one of these does
+// nothing.
 #pragma once
 
 struct SDL_Window;
@@ -47,6 +48,8 @@ bool WindowLost();
 // manager that offers it, SDL takes the window for full screen and lays the picture out at a size
 // the window never gets; the host then covers the screen with the window itself.
 bool FullScreenByWindowManager(SDL_Window* window);
+// Gives the window its title in UTF-8 (_NET_WM_NAME), after SDL has set it.
+void NameWindowInUtf8(SDL_Window* window, const char* title);
 
 // SDL believes a button down until it sees that button's release, and ignores the next press
 // until then; when the release can never reach the window (it was unmapped under the held

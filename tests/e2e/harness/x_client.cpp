@@ -132,7 +132,10 @@ std::optional<WindowId> XClient::WaitForWindow(std::string_view title, Ms timeou
   Display* const d = Live();
   const Atom netName = XInternAtom(d, "_NET_WM_NAME", False);
   const auto matches = [&](Window w) {
-    return (TextProperty(d, w, netName) == title || TextProperty(d, w, XA_WM_NAME) == title) &&
+    const auto named = [title](const std::string& name) {
+      return name == title || name.starts_with(std::string(title) + " — ");
+    };
+    return (named(TextProperty(d, w, netName)) || named(TextProperty(d, w, XA_WM_NAME))) &&
            Viewable(w);
   };
   const Deadline deadline(timeout);
@@ -187,6 +190,11 @@ std::optional<uint32_t> XClient::NumberProperty(WindowId window, const std::stri
       OneItem(d, window, XInternAtom(d, name.c_str(), False));
   if (!number) return std::nullopt;
   return static_cast<uint32_t>(*number);
+}
+
+std::string XClient::Title(WindowId window) {
+  Display* const d = Live();
+  return TextProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False));
 }
 
 std::optional<std::string> XClient::WindowManagerName() {

@@ -42,9 +42,9 @@ class XClient {
 
   // The root window of the default screen.
   WindowId Root() const;
-  // A viewable window whose title is title: a top-level one, or one inside a window manager's
-  // frame. Polls until timeout, and gives up early as soon as keepWaiting (when given) says
-  // false, such as when the program has died.
+  // A viewable window whose title is title, or title and " — " and more: a top-level one, or one
+  // inside a window manager's frame. Polls until timeout, and gives up early as soon as
+  // keepWaiting (when given) says false, such as when the program has died.
   std::optional<WindowId> WaitForWindow(std::string_view title, Ms timeout,
                                         const std::function<bool()>& keepWaiting = {});
   // True while the window exists and is viewable.
@@ -58,6 +58,8 @@ class XClient {
   // The name the running window manager gives itself (EWMH's _NET_SUPPORTING_WM_CHECK window),
   // nullopt while none has announced itself.
   std::optional<std::string> WindowManagerName();
+  // The window's UTF-8 title (_NET_WM_NAME); empty when it has none.
+  std::string Title(WindowId window);
 
   // Real input through XTest, as from the hardware; every call is flushed to the server.
   // The pointer moves to (x, y) of the window's inside (outside it too, when they say so).
