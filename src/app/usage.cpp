@@ -20,6 +20,9 @@ constexpr InputHelp kKeysAndMouse[] = {
      "ends the program at its next key read, with exit code 255; a second Ctrl+C in the "
      "terminal ends it at once"},
     {"Alt+Enter, F11", "toggles full screen (never reaches the program)"},
+    {"F9", "toggles whole-number scales only (never reaches the program)"},
+    {"F12, Print Screen",
+     "saves the screen as a PNG in the pictures folder (never reaches the program)"},
     {"closing the window", "ends the program at once, with exit code 255"},
 };
 

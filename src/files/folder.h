@@ -37,6 +37,9 @@ class Folder {
   EntryKind Kind(const std::string& name) const;
   // Moves `from` over `to`; whatever `to` was (a file, a symlink, a FIFO) is replaced, not opened.
   std::error_code Replace(const std::string& from, const std::string& to);
+  // Moves `from` to `to` only when nothing stands at `to` (file_exists otherwise): a new name
+  // that no other writer takes at the same moment.
+  std::error_code PlaceNew(const std::string& from, const std::string& to);
   std::error_code Remove(const std::string& name);
   // Gives the entry at `name` a second name of its own, keptName, so that it can be put back.
   std::error_code KeepAside(const std::string& name, std::string& keptName);

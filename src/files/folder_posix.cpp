@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>  // renameat2
 #include <random>
 
 #include "files/folder.h"
@@ -96,6 +97,18 @@ std::error_code Folder::Replace(const std::string& from, const std::string& to) 
   if (renameat(Descriptor(handle_), from.c_str(), Descriptor(handle_), to.c_str()) != 0) {
     return LastError();
   }
+  return {};
+}
+
+std::error_code Folder::PlaceNew(const std::string& from, const std::string& to) {
+  const int fd = Descriptor(handle_);
+#ifdef RENAME_NOREPLACE
+  if (renameat2(fd, from.c_str(), fd, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+#endif
+  // A file system without the exclusive rename: a hard link fails the same way on a taken name.
+  if (linkat(fd, from.c_str(), fd, to.c_str(), 0) != 0) return LastError();
+  unlinkat(fd, from.c_str(), 0);
   return {};
 }
 

@@ -98,6 +98,19 @@ std::error_code Folder::Replace(const std::string& from, const std::string& to) 
   return {};
 }
 
+std::error_code Folder::PlaceNew(const std::string& from, const std::string& to) {
+  // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
+  if (!MoveFileExW((fs::path(path_) / from).wstring().c_str(),
+                   (fs::path(path_) / to).wstring().c_str(), MOVEFILE_WRITE_THROUGH)) {
+    const DWORD error = GetLastError();
+    if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
+      return std::make_error_code(std::errc::file_exists);
+    }
+    return LastError();
+  }
+  return {};
+}
+
 std::error_code Folder::Remove(const std::string& name) {
   if (!DeleteFileW((fs::path(path_) / name).wstring().c_str())) return LastError();
   return {};

@@ -7,6 +7,7 @@
 #include <array>
 #include <functional>
 #include <map>
+#include <span>
 #include <vector>
 
 #include "devices/common/pointer_image.h"
@@ -69,6 +70,9 @@ class FakeHost : public WindowHost {
   void ShowSystemCursor(bool shownCursor) override { systemCursor = shownCursor; }
   void ToggleFullScreen() override { ++fullScreenToggles; }
   void WriteOutput(std::string_view) override {}
+  void SaveScreenshot(std::span<const uint8_t> screen) override {
+    screenshots.emplace_back(screen.begin(), screen.end());
+  }
 
   int64_t now = 1000;
   int spaceWidth = kScreenWidth;
@@ -80,6 +84,7 @@ class FakeHost : public WindowHost {
       std::vector<std::array<uint8_t, kScreenWidth>>(kScreenHeight);
   bool systemCursor = true;
   int fullScreenToggles = 0;
+  std::vector<std::vector<uint8_t>> screenshots;
 
  private:
   bool TakeDue() {
@@ -300,6 +305,45 @@ TEST(WindowDevice, MapsHostPositionsThroughTheLayoutAndKeepsItsOwnKeys) {
   EXPECT_EQ(rig.host.fullScreenToggles, 1);
   rig.device.Delay(20);
   EXPECT_TRUE(rig.host.puts.back().withBars);  // a new screen mode: the bars are drawn anew
+}
+
+// The screenshot key hands the host the screen as the program drew it: its 4-bit colours, no
+// pointer over them; neither it nor the whole-scales key reaches the program.
+TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingTheProgram) {
+  Rig rig;
+  rig.Settle();  // the pointer is shown at (320, 240)
+  auto& video = rig.device.Video().pixels;
+  video[240 * kScreenWidth + 320] = 0x1E;  // under the pointer's hot spot
+  video[10 * kScreenWidth + 5] = 13;
+  rig.host.spaceWidth = 1000;  // the fit: 933 x 700 at (33, 0); whole scales: 1 at (180, 110)
+  rig.host.spaceHeight = 700;
+  EXPECT_EQ(rig.device.Layout().width, 933);
+  EXPECT_EQ(rig.device.Layout().wholeScale, 0);
+  rig.host.At(rig.host.now + 1, [](WindowInput& input) {
+    input.Command(DeviceCommand::kScreenshot);
+    input.Command(DeviceCommand::kToggleWholeScales);
+    input.PointerMoved(180 + 100, 110 + 50);
+    input.KeyTyped({KeyKind::kChar, 'a'});
+  });
+  EXPECT_EQ(rig.device.ReadKey().ch, 'a');
+  ASSERT_EQ(rig.host.screenshots.size(), 1u);
+  const std::vector<uint8_t>& shot = rig.host.screenshots[0];
+  ASSERT_EQ(shot.size(), static_cast<size_t>(kScreenWidth * kScreenHeight));
+  EXPECT_EQ(shot[240 * kScreenWidth + 320], 14);
+  EXPECT_EQ(shot[10 * kScreenWidth + 5], 13);
+  EXPECT_EQ(shot[241 * kScreenWidth + 321], 0);  // the pointer's white is not in it
+  EXPECT_TRUE(rig.device.WholeScalesOnly());
+  EXPECT_EQ(rig.device.Layout().offsetX, 180);
+  EXPECT_EQ(rig.Call(3).CX, 100);  // the move mapped through the whole-scale layout
+  EXPECT_EQ(rig.Call(3).DX, 50);
+  rig.device.Delay(20);
+  EXPECT_TRUE(rig.host.puts.back().withBars);
+  rig.host.At(rig.host.now, [](WindowInput& input) {
+    input.Command(DeviceCommand::kToggleWholeScales);
+    input.KeyTyped({KeyKind::kEnter, 0});
+  });
+  EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kEnter);
+  EXPECT_FALSE(rig.device.WholeScalesOnly());
 }
 
 TEST(WindowDevice, FocusLostReleasesHeldButtonsAndABreakEndsTheKeyWait) {

@@ -1,7 +1,12 @@
 // What the desktop window adds around the program: titles that say what to do, the screenshot
 // key, the recorded session and its replay, and the fit of the picture on a laptop's screen.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
 #include <string>
 
 #include "session.h"
@@ -12,6 +17,43 @@ namespace {
 std::string TestName() {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   return std::string(info->test_suite_name()) + "." + info->name();
+}
+
+namespace fs = std::filesystem;
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// Two small sets, each ended with a right click; leaves the program at the circle screen.
+void EnterTwoSets(Session& s) {
+  s.Click(120, 110);
+  s.Click(260, 200);
+  s.RightClick();
+  s.Click(420, 330);
+  s.Click(330, 400);
+  s.RightClick();
+}
+
+// Waits until the program's standard error holds `count` lines that begin with prefix; returns
+// what follows the prefix on each.
+std::vector<std::string> WaitForLines(Session& s, const std::string& prefix, size_t count) {
+  std::vector<std::string> found;
+  WaitUntil(
+      [&] {
+        found.clear();
+        std::istringstream lines(s.Program().Stderr());
+        std::string line;
+        while (std::getline(lines, line)) {
+          if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+        }
+        return found.size() >= count;
+      },
+      Ms(5000));
+  return found;
 }
 
 // Waits until the window's title reads wanted.
@@ -41,6 +83,46 @@ TEST(Desktop, TheTitleSaysWhereTheProgramIsAndWhatToDoNext) {
   ExpectTitle(s, "TwoSets — farthest pair (3 of 4): press Enter");
   s.Enter();
   ExpectTitle(s, "TwoSets — centroids (4 of 4): press Enter");
+  s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
+// F12 and Print Screen each keep the screen as the program drew it, the pointer left out, in the
+// pictures folder that the user's XDG settings name: the same PNG, byte for byte, as the replay
+// writes of that screen. The key never reaches the program, which goes on.
+TEST(Desktop, TheScreenshotKeysSaveTheReplaysPngIntoThePicturesFolder) {
+  const std::string home = ArtifactDir(TestName() + ".home");
+  fs::create_directories(home + "/.config");
+  fs::create_directories(home + "/Bilder");
+  std::ofstream(home + "/.config/user-dirs.dirs")
+      << "# written by xdg-user-dirs-update\nXDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+  Session::Options options;
+  options.environment = {"HOME=" + home, "XDG_CONFIG_HOME="};
+  Session s(TestName(), options);
+  EnterTwoSets(s);
+  s.Type("hi");
+  s.CheckScreen();
+  s.Move(300, 200);  // the pointer over the picture: not in the file
+  s.DeviceKey(XK_F12);
+  s.DeviceKey(XK_Print);
+  const std::string prefix = "twosets: screen saved to " + home + "/Bilder/twosets-";
+  const std::vector<std::string> saved = WaitForLines(s, prefix, 2);
+  ASSERT_EQ(saved.size(), 2u) << s.ProgramReport();
+  EXPECT_NE(saved[0], saved[1]);  // the second of the same second gets -2
+  const ReplayResult replay = s.ReplayAll();
+  ASSERT_EQ(replay.exitCode, 3) << replay.stderrText;  // ran out on the circle screen
+  const std::string expected = ReadBytes(replay.dir + "/circle.png");
+  ASSERT_FALSE(expected.empty());
+  for (const std::string& name : saved) {
+    EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{8}-\d{6}(-2)?\.png)"))) << name;
+    EXPECT_TRUE(ReadBytes(home + "/Bilder/twosets-" + name) == expected) << name;
+  }
+  // Nothing reached the program: the echo goes on where "hi" ended.
+  s.Type("!");
+  s.CheckScreen();
+  s.Enter();
+  s.Enter();
+  s.Enter();
   s.Enter();
   EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
 }

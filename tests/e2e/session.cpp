@@ -50,7 +50,7 @@ ChildOptions ProgramOptions(const std::string& display, const std::string& shell
   options.argv = {ProgramPath()};
   // exec keeps the process id: the shell becomes the program.
   if (!shellBefore.empty())
-    options.argv = {"sh", "-c", shellBefore + "\nexec \"$0\"", ProgramPath()};
+    options.argv = {"sh", "-c", shellBefore + "\nexec \"$0\" \"$@\"", ProgramPath()};
   options.unsetEnv = {"WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
   if (display.empty()) {
     options.unsetEnv.push_back("DISPLAY");
@@ -152,7 +152,11 @@ Session::Session(std::string testName, Options options)
     windowManager_ = std::make_unique<WindowManager>(server_->DisplayName());
   }
   client_ = std::make_unique<XClient>(server_->DisplayName());
-  program_ = std::make_unique<Child>(ProgramOptions(server_->DisplayName(), options_.shellBefore));
+  ChildOptions program = ProgramOptions(server_->DisplayName(), options_.shellBefore);
+  program.argv.insert(program.argv.end(), options_.arguments.begin(), options_.arguments.end());
+  program.setEnv.insert(program.setEnv.end(), options_.environment.begin(),
+                        options_.environment.end());
+  program_ = std::make_unique<Child>(program);
   const std::optional<WindowId> window =
       client_->WaitForWindow("TwoSets", options_.window, [this] { return program_->Running(); });
   if (!window) Fail("expected a viewable window titled \"TwoSets\"; none appeared");
@@ -410,6 +414,8 @@ void Session::Wait(int ms) {
 
 void Session::AltEnter() { client_->Tap(XK_Return, {XK_Alt_L}); }
 void Session::F11() { client_->Tap(XK_F11); }
+
+void Session::DeviceKey(unsigned long keysym) { client_->Tap(keysym); }
 
 void Session::Resize(int width, int height) {
   const int x = std::max(0, (options_.screenWidth - width) / 2);

@@ -73,6 +73,8 @@ class Session {
     int screenHeight = 600;
     int screenDepth = 24;
     std::string shellBefore;  // sh commands run before the program ("ulimit -s 256; exec >&-")
+    std::vector<std::string> arguments;    // the program's command line after its name
+    std::vector<std::string> environment;  // "NAME=value" for the program, over the inherited
   };
 
   // How the window loses the keyboard focus while a button is held.
@@ -114,6 +116,8 @@ class Session {
   // Alt+Enter and F11: the device keeps them (full screen), so nothing goes into the script.
   void AltEnter();
   void F11();
+  // A key the device keeps for itself (F9, F12, Print): nothing goes into the script.
+  void DeviceKey(unsigned long keysym);
   // (Keys typed during an entry wait in the program's queue for the first Enter wait; the
   // session does not follow an Enter typed that early.)
 

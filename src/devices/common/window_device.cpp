@@ -3,22 +3,13 @@
 #include "devices/common/window_device.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "devices/common/pointer_image.h"
 #include "platform/program_exit.h"
 
 namespace twosets {
 namespace {
-
-// The desktop keeps whole-number scales for now.
-constexpr bool kWholeScalesOnly = true;
-
-PictureLayout LayoutOf(WindowHost& host) {
-  int width = 1;
-  int height = 1;
-  host.Space(width, height);
-  return ChooseLayout(width, height, kWholeScalesOnly);
-}
 
 // Floors the quotient, also for negative numerators (positions left of or above the picture).
 int FloorDiv(int64_t numerator, int64_t denominator) {
@@ -82,12 +73,19 @@ void WindowDevice::CloseScreen() {
 
 void WindowDevice::Closed() { Exit(255); }
 
+PictureLayout WindowDevice::Layout() const {
+  int width = 1;
+  int height = 1;
+  host_.Space(width, height);
+  return ChooseLayout(width, height, wholeScalesOnly_);
+}
+
 void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
   lastSpaceX_ = spaceX;
   lastSpaceY_ = spaceY;
   int x = 0;
   int y = 0;
-  SpaceToScreen(LayoutOf(host_), spaceX, spaceY, x, y);
+  SpaceToScreen(Layout(), spaceX, spaceY, x, y);
   pointer_.Push({buttonChange, x, y, buttons_});
 }
 
@@ -112,6 +110,18 @@ void WindowDevice::Command(DeviceCommand command) {
       host_.ToggleFullScreen();
       fullRedraw_ = true;
       break;
+    case DeviceCommand::kToggleWholeScales:
+      wholeScalesOnly_ = !wholeScalesOnly_;
+      fullRedraw_ = true;
+      break;
+    case DeviceCommand::kScreenshot: {
+      // The screen as the program drew it: no pointer, 4-bit colours.
+      std::vector<uint8_t> screen(video_.pixels.size());
+      std::transform(video_.pixels.begin(), video_.pixels.end(), screen.begin(),
+                     [](uint8_t p) { return static_cast<uint8_t>(p & 15); });
+      host_.SaveScreenshot(screen);
+      break;
+    }
   }
 }
 
@@ -144,7 +154,7 @@ void WindowDevice::PresentIfDue() {
 void WindowDevice::Present() {
   const bool newPicture = PictureChanged();
   const bool withBars = fullRedraw_;
-  const PictureLayout layout = LayoutOf(host_);
+  const PictureLayout layout = Layout();
   const ComposedPicture picture = Picture();
   if (newPicture) {
     const ScreenRect whole{0, 0, kScreenWidth, kScreenHeight};

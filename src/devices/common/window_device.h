@@ -30,7 +30,12 @@ class WindowDevice : public Device, private WindowInput {
   void Delay(int ms) override;
   void WriteOutput(std::string_view text) override { host_.WriteOutput(text); }
 
-  // The picture as the screen should show it now (a screenshot's source).
+  // Whether the picture keeps to whole-number scales (else the fit the scaling rule chooses).
+  bool WholeScalesOnly() const { return wholeScalesOnly_; }
+  // The picture's place in the host's space now.
+  PictureLayout Layout() const;
+
+  // The picture as the screen should show it now.
   ComposedPicture Picture() const {
     return ComposedPicture(video_, driver_.PointerShown(), driver_.X(), driver_.Y());
   }
@@ -70,6 +75,7 @@ class WindowDevice : public Device, private WindowInput {
   bool fullRedraw_ = true;
   bool ready_ = false;
   bool cursorHidden_ = false;
+  bool wholeScalesOnly_ = false;
   uint8_t buttons_ = 0;  // as the host last reported them
   int lastSpaceX_ = 0;
   int lastSpaceY_ = 0;

@@ -1,6 +1,7 @@
 // The thin platform part below the window device: a window (or canvas), its clock and its input.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string_view>
 
 #include "devices/common/layout.h"
@@ -39,7 +40,11 @@ class ComposedPicture {
 };
 
 // What the device does on the keys that never reach the program.
-enum class DeviceCommand : uint8_t { kToggleFullScreen };
+enum class DeviceCommand : uint8_t {
+  kToggleFullScreen,
+  kToggleWholeScales,  // whole-number scales only, or the fit
+  kScreenshot,         // keep a picture of the screen
+};
 
 // What the program waits for while the device sleeps.
 enum class WaitKind : uint8_t { kPointer, kDelay, kKey };
@@ -105,6 +110,9 @@ class WindowHost {
   virtual void ToggleFullScreen() = 0;
   // Standard output.
   virtual void WriteOutput(std::string_view text) = 0;
+  // Keeps a picture of the screen as the program drew it: 640 x 480 colour indices (0 to 15),
+  // row-major, without the pointer.
+  virtual void SaveScreenshot(std::span<const uint8_t> /*screen*/) {}
   virtual void Note(DeviceProgress) {}
 };
 

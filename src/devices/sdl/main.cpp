@@ -8,6 +8,7 @@
 #include "analysis/program.h"
 #include "app/options.h"
 #include "devices/common/window_device.h"
+#include "devices/sdl/screenshot_file.h"
 #include "devices/sdl/sdl_host.h"
 #include "files/standard_streams.h"
 #include "graphics/graph.h"
@@ -36,6 +37,9 @@ int main(int argc, char** argv) {
   if (!options.run) return options.exitCode;
   std::signal(SIGINT, OnInterrupt);
   twosets::SdlHost host;
+  host.onScreenshot = [](std::span<const uint8_t> screen) {
+    twosets::SaveScreenshotFile(screen, std::cerr);
+  };
   // The title says where the program is and what to do next, as its calls tell.
   twosets::ProgressTracker progress;
   progress.onPhase = [&host](twosets::ProgramPhase phase) {

@@ -238,6 +238,10 @@ void SdlHost::WriteOutput(std::string_view text) {
   std::fflush(stdout);
 }
 
+void SdlHost::SaveScreenshot(std::span<const uint8_t> screen) {
+  if (onScreenshot) onScreenshot(screen);
+}
+
 void SdlHost::SetTitle(std::string_view title) {
   title_ = title;
   if (window_ == nullptr) return;
@@ -403,6 +407,10 @@ bool SdlHost::Handle(const SDL_Event& event) {
       const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
       if ((enter && (mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
         if (event.key.repeat == 0) input.Command(DeviceCommand::kToggleFullScreen);
+      } else if (sym == SDLK_F9) {
+        if (event.key.repeat == 0) input.Command(DeviceCommand::kToggleWholeScales);
+      } else if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) {
+        if (event.key.repeat == 0) input.Command(DeviceCommand::kScreenshot);
       } else if ((mod & KMOD_CTRL) != 0 && (sym == SDLK_c || sym == SDLK_PAUSE)) {
         input.BreakNoted();
       } else if (enter) {

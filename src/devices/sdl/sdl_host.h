@@ -1,7 +1,9 @@
 // The SDL host: the window device's picture in a real window, its input from SDL's events.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -42,6 +44,9 @@ class SdlHost : public WindowHost {
   void ShowSystemCursor(bool shown) override;
   void ToggleFullScreen() override;
   void WriteOutput(std::string_view text) override;
+  void SaveScreenshot(std::span<const uint8_t> screen) override;
+  // Where the screenshot key's pictures go: the program's main writes them.
+  std::function<void(std::span<const uint8_t>)> onScreenshot;
   // The window's title, now or as it opens.
   void SetTitle(std::string_view title);
 

@@ -1,0 +1,43 @@
+// The screenshot file: the replay's PNG of a screen, under a new name in the pictures folder.
+#include "devices/sdl/screenshot_file.h"
+
+#include <cstdlib>
+#include <ctime>
+#include <string>
+
+#include "files/indexed_png.h"
+#include "files/new_file.h"
+#include "platform/video_memory.h"
+
+namespace twosets {
+
+void SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
+  const IndexedImage image{kScreenWidth,
+                           kScreenHeight,
+                           {screen.begin(), screen.end()},
+                           {kPalette.begin(), kPalette.end()}};
+  std::string bytes;
+  std::string error;
+  if (!EncodeIndexedPng(image, bytes, error)) {
+    err << "twosets: cannot save the screen: " << error << std::endl;
+    return;
+  }
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+#ifdef _WIN32
+  localtime_s(&local, &now);
+#else
+  localtime_r(&now, &local);
+#endif
+  char stem[32];
+  std::strftime(stem, sizeof stem, "twosets-%Y%m%d-%H%M%S", &local);
+  const std::string folder = PicturesFolder([](const char* name) { return std::getenv(name); });
+  const NewFile saved = WriteNewFile(folder, stem, ".png", bytes);
+  if (saved.error.empty()) {
+    err << "twosets: screen saved to " << saved.path << std::endl;
+  } else {
+    err << "twosets: cannot save the screen: " << saved.error << std::endl;
+  }
+}
+
+}  // namespace twosets
