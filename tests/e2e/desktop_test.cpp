@@ -3,6 +3,7 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -120,6 +121,73 @@ TEST(Desktop, TheScreenshotKeysSaveTheReplaysPngIntoThePicturesFolder) {
   // Nothing reached the program: the echo goes on where "hi" ended.
   s.Type("!");
   s.CheckScreen();
+  s.Enter();
+  s.Enter();
+  s.Enter();
+  s.Enter();
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
+// On a 1366 x 768 laptop screen the window opens at the fit, 1024 x 768, and full screen keeps it
+// filling the height. The picture is sharp: every window pixel that lies within one screen pixel
+// has exactly that pixel's colour, and the others (the blocks' edges) lie between the colours of
+// the screen pixels they cover. F9 shows it at scale 1 and back.
+TEST(Desktop, OnALaptopScreenThePictureFillsTheHeightAndStaysSharp) {
+  Session::Options options;
+  options.screenWidth = 1366;
+  options.screenHeight = 768;
+  Session s(TestName(), options);  // the window must open at 1024 x 768
+  EnterTwoSets(s);
+  s.Type("fit");
+  s.CheckScreen();  // the whole window against the replay's screen through the device's scaler
+  const RgbImage& screen = s.LastExpected();
+  const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->width, 1024);
+  ASSERT_EQ(window->height, 768);
+  int solid = 0;
+  for (int y = 0; y < 768; ++y) {
+    const int sy0 = y * 480 / 768;
+    const int sy1 = ((y + 1) * 480 - 1) / 768;
+    for (int x = 0; x < 1024; ++x) {
+      const int sx0 = x * 640 / 1024;
+      const int sx1 = ((x + 1) * 640 - 1) / 1024;
+      const uint32_t seen = window->At(x, y);
+      if (sx0 == sx1 && sy0 == sy1) {
+        ++solid;
+        ASSERT_EQ(seen, screen.At(sx0, sy0)) << "a block's inside at " << x << "," << y;
+        continue;
+      }
+      for (int shift : {0, 8, 16}) {
+        const int c = static_cast<int>((seen >> shift) & 0xFF);
+        int low = 255;
+        int high = 0;
+        for (int sy = sy0; sy <= sy1; ++sy) {
+          for (int sx = sx0; sx <= sx1; ++sx) {
+            const int v = static_cast<int>((screen.At(sx, sy) >> shift) & 0xFF);
+            low = std::min(low, v);
+            high = std::max(high, v);
+          }
+        }
+        ASSERT_TRUE(c >= low && c <= high) << "a blend out of its neighbours at " << x << "," << y;
+      }
+    }
+  }
+  EXPECT_GT(solid, 1024 * 768 / 10);
+  s.ToggleWholeScales();
+  s.Type("1");
+  s.CheckScreen();  // scale 1 in the middle of the window
+  s.ToggleWholeScales();
+  s.AltEnter();
+  EXPECT_TRUE(WaitUntil(
+      [&s] {
+        const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
+        return g && g->width == 1366 && g->height == 768;
+      },
+      Ms(3000)))
+      << "the window did not go full screen";
+  s.Type("!");
+  s.CheckScreen();  // 1024 x 768 in the middle of the screen
   s.Enter();
   s.Enter();
   s.Enter();

@@ -35,37 +35,39 @@ std::string ReadText(const std::string& path) {
 struct SizeCase {
   int width;
   int height;
-  int scale;
+  int pictureWidth;
+  int pictureHeight;
   int offsetX;
   int offsetY;
 };
-constexpr SizeCase kStart{1280, 960, 2, 0, 0};            // the largest scale the desktop fits
-constexpr SizeCase kBarsAtOne{1000, 700, 1, 180, 110};    // bigger, but not twice the screen
-constexpr SizeCase kJustShort{1279, 959, 1, 319, 239};    // one pixel short of scale 2
-constexpr SizeCase kBarsAtTwo{1300, 1000, 2, 10, 20};     // the whole desktop
-constexpr SizeCase kExact{640, 480, 1, 0, 0};             // the smallest the window asks for
-constexpr SizeCase kWideBars{700, 500, 1, 30, 10};        // scale 1, bars all round
-constexpr SizeCase kBelowMinimum{600, 440, 1, -20, -20};  // a manager that ignores the minimum:
-                                                          // the screen's edges are cut off
+constexpr SizeCase kStart{1280, 960, 1280, 960, 0, 0};         // the largest scale the desktop fits
+constexpr SizeCase kFitWide{1000, 700, 933, 700, 33, 0};       // scale 1 would fill too little
+constexpr SizeCase kJustShort{1279, 959, 1278, 959, 0, 0};     // one pixel short of scale 2: a fit
+constexpr SizeCase kBarsAtTwo{1300, 1000, 1280, 960, 10, 20};  // the whole desktop
+constexpr SizeCase kExact{640, 480, 640, 480, 0, 0};           // the smallest the window asks for
+constexpr SizeCase kWideBars{700, 500, 640, 480, 30, 10};      // scale 1 fills most: bars all round
+constexpr SizeCase kBelowMinimum{600, 440, 586, 440, 7, 0};    // a manager that ignores the minimum
 
 // Resizes the session's window to c, after checking that the harness lays it out as c says.
 void ResizeTo(Session& s, const SizeCase& c) {
-  const ScreenLayout layout = LayoutFor(c.width, c.height);
-  EXPECT_EQ(layout.scale, c.scale) << c.width << "x" << c.height;
+  const PictureLayout layout = LayoutFor(c.width, c.height);
+  EXPECT_EQ(layout.width, c.pictureWidth) << c.width << "x" << c.height;
+  EXPECT_EQ(layout.height, c.pictureHeight) << c.width << "x" << c.height;
   EXPECT_EQ(layout.offsetX, c.offsetX) << c.width << "x" << c.height;
   EXPECT_EQ(layout.offsetY, c.offsetY) << c.width << "x" << c.height;
   s.Resize(c.width, c.height);
 }
 
-// Every comparison is exact over the whole window: the screen scaled by a whole number, pixel
-// for pixel (no smoothing), centred, black around, against the replay's picture.
-TEST(Faults, ResizingAtEveryStageKeepsTheScreenWholeScaledAndInStep) {
+// Every comparison is exact over the whole window: the screen laid out by the scaling rule (solid
+// blocks at a whole-number scale, the smoothed fit otherwise), centred, black around, against the
+// replay's picture scaled the same way.
+TEST(Faults, ResizingAtEveryStageKeepsTheScreenLaidOutByTheRuleAndInStep) {
   Session::Options options;
   options.screenWidth = kBarsAtTwo.width;
   options.screenHeight = kBarsAtTwo.height;
   Session s(TestName(), options);  // the window opens at kStart
   s.Click(120, 110);
-  ResizeTo(s, kBarsAtOne);
+  ResizeTo(s, kFitWide);
   s.Click(260, 200);
   ResizeTo(s, kJustShort);
   s.Click(200, 300);

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "devices/common/sharp_scale.h"
 #include "harness/image_diff.h"
 #include "harness/png_file.h"
 #include "platform/video_memory.h"
@@ -88,40 +89,75 @@ ReplayResult RunReplay(const std::string& script, const std::string& dir) {
   return result;
 }
 
-ScreenLayout LayoutFor(int windowWidth, int windowHeight) {
-  const int scale = std::max(1, std::min(windowWidth / kScreenWidth, windowHeight / kScreenHeight));
-  return {scale, (windowWidth - kScreenWidth * scale) / 2,
-          (windowHeight - kScreenHeight * scale) / 2};
+PictureLayout LayoutFor(int windowWidth, int windowHeight, bool wholeScalesOnly) {
+  return ChooseLayout(windowWidth, windowHeight, wholeScalesOnly);
 }
 
-RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight) {
-  const ScreenLayout layout = LayoutFor(windowWidth, windowHeight);
+Rect WindowRect(const PictureLayout& layout, const Rect& r, int windowWidth, int windowHeight) {
+  const SpaceRect b =
+      ScaledBounds(layout, {r.x, r.y, r.width, r.height}, windowWidth, windowHeight);
+  return {b.x, b.y, b.w, b.h};
+}
+
+int WindowPixel(int s, int size, int screenSize, int offset) {
+  return offset + static_cast<int>((int64_t{s} * size + screenSize - 1) / screenSize);
+}
+
+RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight,
+                         bool wholeScalesOnly) {
+  const PictureLayout layout = LayoutFor(windowWidth, windowHeight, wholeScalesOnly);
+  std::vector<uint32_t> pixels(static_cast<size_t>(windowWidth) * windowHeight, kBlack);
+  const ScreenRowSource source = [&screen](int y, int x0, int x1, uint32_t* out) {
+    for (int x = x0; x < x1; ++x) *out++ = screen.At(x, y);
+  };
+  ScaleToSpace(layout, {0, 0, kScreenWidth, kScreenHeight}, source, pixels.data(), windowWidth,
+               windowWidth, windowHeight);
   RgbImage window(windowWidth, windowHeight, kBlack);
   for (int y = 0; y < windowHeight; ++y) {
-    const int sy = y - layout.offsetY;
-    if (sy < 0 || sy >= screen.height * layout.scale) continue;
     for (int x = 0; x < windowWidth; ++x) {
-      const int sx = x - layout.offsetX;
-      if (sx < 0 || sx >= screen.width * layout.scale) continue;
-      window.Set(x, y, screen.At(sx / layout.scale, sy / layout.scale));
+      window.Set(x, y, pixels[static_cast<size_t>(y) * windowWidth + x] & 0xFFFFFF);
     }
   }
   return window;
 }
 
-RgbImage ScreenFromWindow(const RgbImage& window) {
-  const ScreenLayout layout = LayoutFor(window.width, window.height);
+RgbImage ScreenFromWindow(const RgbImage& window, bool wholeScalesOnly) {
+  const PictureLayout layout = LayoutFor(window.width, window.height, wholeScalesOnly);
   RgbImage screen(kScreenWidth, kScreenHeight);
   for (int y = 0; y < kScreenHeight; ++y) {
-    const int wy = layout.offsetY + y * layout.scale;
+    const int wy = WindowPixel(y, layout.height, kScreenHeight, layout.offsetY);
     for (int x = 0; x < kScreenWidth; ++x) {
-      const int wx = layout.offsetX + x * layout.scale;
+      const int wx = WindowPixel(x, layout.width, kScreenWidth, layout.offsetX);
       if (wx >= 0 && wy >= 0 && wx < window.width && wy < window.height) {
         screen.Set(x, y, window.At(wx, wy));
       }
     }
   }
   return screen;
+}
+
+bool PointerShownIn(const RgbImage& image, const PictureLayout& layout, int x, int y) {
+  // The image pixel that lies wholly inside screen pixel s on an axis, if any.
+  const auto solid = [](int s, int size, int screenSize, int offset) -> std::optional<int> {
+    const int d = WindowPixel(s, size, screenSize, 0);
+    if (int64_t{d + 1} * screenSize > int64_t{s + 1} * size) return std::nullopt;
+    return offset + d;
+  };
+  int looked = 0;
+  for (int row = 0; row < kPointerHeight; ++row) {
+    const std::optional<int> iy = solid(y + row, layout.height, kScreenHeight, layout.offsetY);
+    for (int column = 0; column < kPointerWidth; ++column) {
+      const char p = kPointerImage[row][column];
+      const std::optional<int> ix = solid(x + column, layout.width, kScreenWidth, layout.offsetX);
+      if (p == ' ' || !ix || !iy || *ix < 0 || *iy < 0 || *ix >= image.width ||
+          *iy >= image.height) {
+        continue;
+      }
+      ++looked;
+      if (image.At(*ix, *iy) != (p == 'X' ? kBlack : kWhite)) return false;
+    }
+  }
+  return looked > 0;
 }
 
 // The device's own pointer image, so that a changed image needs no change here.
@@ -162,13 +198,12 @@ Session::Session(std::string testName, Options options)
   if (!window) Fail("expected a viewable window titled \"TwoSets\"; none appeared");
   window_ = *window;
   const std::optional<WindowGeometry> g = client_->Geometry(window_);
-  const int scale = LayoutFor(options_.screenWidth, options_.screenHeight).scale;
-  if (!g || g->width != kScreenWidth * scale || g->height != kScreenHeight * scale) {
-    Fail("expected the window at scale " + std::to_string(scale) + " on the " +
+  const PictureLayout opening = LayoutFor(options_.screenWidth, options_.screenHeight);
+  if (!g || g->width != opening.width || g->height != opening.height) {
+    Fail("expected the window sized by the scaling rule on the " +
          std::to_string(options_.screenWidth) + "x" + std::to_string(options_.screenHeight) +
-         " desktop, " + std::to_string(kScreenWidth * scale) + "x" +
-         std::to_string(kScreenHeight * scale) + "; it is " +
-         (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "gone"));
+         " desktop, " + std::to_string(opening.width) + "x" + std::to_string(opening.height) +
+         "; it is " + (g ? std::to_string(g->width) + "x" + std::to_string(g->height) : "gone"));
   }
   client_->Focus(window_);
   // The program's driver starts in the middle of the screen; so does the real pointer.
@@ -221,7 +256,7 @@ Ms Session::PressMs() { return Ms(60 + (presses_++ * 23) % 61); }
 std::optional<RgbImage> Session::CaptureScreen() {
   const std::optional<RgbImage> window = client_->Capture(window_);
   if (!window) return std::nullopt;
-  return ScreenFromWindow(*window);
+  return ScreenFromWindow(*window, wholeScalesOnly_);
 }
 
 void Session::Fail(const std::string& message) {
@@ -242,13 +277,14 @@ void Session::WaitPointer(bool shown, std::string_view why) {
   const auto pointerSeen = [&]() -> std::optional<bool> {
     const std::optional<WindowGeometry> g = client_->Geometry(window_);
     if (!g) return std::nullopt;
-    const ScreenLayout layout = LayoutFor(g->width, g->height);
-    const Rect area{layout.offsetX + PointerX() * layout.scale,
-                    layout.offsetY + PointerY() * layout.scale, kPointerWidth * layout.scale,
-                    kPointerHeight * layout.scale};
+    PictureLayout layout = LayoutFor(g->width, g->height, wholeScalesOnly_);
+    const Rect area = WindowRect(layout, {PointerX(), PointerY(), kPointerWidth, kPointerHeight},
+                                 g->width, g->height);
     const std::optional<RgbImage> part = client_->Capture(window_, area);
     if (!part) return std::nullopt;
-    return PointerShownAt(*part, 0, 0, layout.scale);
+    layout.offsetX -= area.x;
+    layout.offsetY -= area.y;
+    return PointerShownIn(*part, layout, PointerX(), PointerY());
   };
   const bool ok = WaitUntil(
       [&] {
@@ -277,10 +313,15 @@ void Session::WaitPointer(bool shown, std::string_view why) {
 
 void Session::PlacePointer(int x, int y) {
   const std::optional<WindowGeometry> g = client_->Geometry(window_);
-  const ScreenLayout layout = g ? LayoutFor(g->width, g->height) : ScreenLayout{};
-  // The middle of the screen pixel's square, wherever the device rounds.
-  placed_ = {layout.offsetX + x * layout.scale + layout.scale / 2,
-             layout.offsetY + y * layout.scale + layout.scale / 2};
+  const PictureLayout layout =
+      g ? LayoutFor(g->width, g->height, wholeScalesOnly_) : PictureLayout{};
+  // Inside the screen pixel's square: its middle at a whole-number scale, where its area begins
+  // at a fit (the pixel that the device maps back to it).
+  const int s = layout.wholeScale;
+  placed_ = {s != 0 ? layout.offsetX + x * s + s / 2
+                    : WindowPixel(x, layout.width, kScreenWidth, layout.offsetX),
+             s != 0 ? layout.offsetY + y * s + s / 2
+                    : WindowPixel(y, layout.height, kScreenHeight, layout.offsetY)};
   client_->MovePointer(window_, placed_.first, placed_.second);
 }
 
@@ -417,6 +458,11 @@ void Session::F11() { client_->Tap(XK_F11); }
 
 void Session::DeviceKey(unsigned long keysym) { client_->Tap(keysym); }
 
+void Session::ToggleWholeScales() {
+  client_->Tap(XK_F9);
+  wholeScalesOnly_ = !wholeScalesOnly_;
+}
+
 void Session::Resize(int width, int height) {
   const int x = std::max(0, (options_.screenWidth - width) / 2);
   const int y = std::max(0, (options_.screenHeight - height) / 2);
@@ -527,14 +573,12 @@ void Session::CheckAgainst(const RgbImage& expected, std::string_view name,
       [&] {
         seen = client_->Capture(window_);
         if (!seen) return !program_->Running();
-        const ScreenLayout layout = LayoutFor(seen->width, seen->height);
+        const PictureLayout layout = LayoutFor(seen->width, seen->height, wholeScalesOnly_);
         if (expectedWindow.width != seen->width || expectedWindow.height != seen->height) {
-          expectedWindow = PictureInWindow(expected, seen->width, seen->height);
+          expectedWindow = PictureInWindow(expected, seen->width, seen->height, wholeScalesOnly_);
           ignoreInWindow.clear();
           for (const Rect& r : ignore) {
-            ignoreInWindow.push_back({layout.offsetX + r.x * layout.scale,
-                                      layout.offsetY + r.y * layout.scale, r.width * layout.scale,
-                                      r.height * layout.scale});
+            ignoreInWindow.push_back(WindowRect(layout, r, seen->width, seen->height));
           }
         }
         diff = CompareImages(expectedWindow, *seen, ignoreInWindow);

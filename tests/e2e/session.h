@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "devices/common/layout.h"
 #include "devices/common/pointer_image.h"
 #include "devices/common/user_action.h"
 #include "harness/child.h"
@@ -44,22 +45,27 @@ struct ReplayResult {
 // Runs twosets-replay on a script into dir.
 ReplayResult RunReplay(const std::string& script, const std::string& dir);
 
-// The 640 x 480 screen pictured in a window of the given size, as the device lays it out: the
-// largest whole scale that fits, centred, black bars around.
-struct ScreenLayout {
-  int scale = 1;
-  int offsetX = 0;
-  int offsetY = 0;
-};
-ScreenLayout LayoutFor(int windowWidth, int windowHeight);
-// The window's picture of a screen (for comparison at any scale).
-RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight);
-// The screen inside a window's picture, one pixel per screen pixel.
-RgbImage ScreenFromWindow(const RgbImage& window);
+// The 640 x 480 screen pictured in a window of the given size, as the device lays it out by
+// default: the scaling rule with the fit allowed, centred, black bars around.
+PictureLayout LayoutFor(int windowWidth, int windowHeight, bool wholeScalesOnly = false);
+// The window pixels that show the screen rectangle r, blended edges included.
+Rect WindowRect(const PictureLayout& layout, const Rect& r, int windowWidth, int windowHeight);
+// The window pixel, on one axis, whose area begins inside screen pixel s and so maps back to it.
+int WindowPixel(int s, int size, int screenSize, int offset);
+// The window's picture of a screen (for comparison at any scale), as the device's scaler draws
+// it.
+RgbImage PictureInWindow(const RgbImage& screen, int windowWidth, int windowHeight,
+                         bool wholeScalesOnly = false);
+// The screen inside a window's picture, one pixel per screen pixel (at a fit, sampled where each
+// screen pixel's area begins).
+RgbImage ScreenFromWindow(const RgbImage& window, bool wholeScalesOnly = false);
 
 // Whether image shows the device's pointer with its hot spot at (x, y), each screen pixel drawn
 // as scale x scale image pixels.
 bool PointerShownAt(const RgbImage& image, int x, int y, int scale = 1);
+// The same in an image of window pixels laid out as given (offsets relative to the image): only
+// the image pixels that lie wholly inside one screen pixel are looked at, since the others blend.
+bool PointerShownIn(const RgbImage& image, const PictureLayout& layout, int x, int y);
 
 class Session {
  public:
@@ -116,8 +122,10 @@ class Session {
   // Alt+Enter and F11: the device keeps them (full screen), so nothing goes into the script.
   void AltEnter();
   void F11();
-  // A key the device keeps for itself (F9, F12, Print): nothing goes into the script.
+  // A key the device keeps for itself (F12, Print): nothing goes into the script.
   void DeviceKey(unsigned long keysym);
+  // F9: whole-number scales only, or the fit again; the session lays its pictures out so too.
+  void ToggleWholeScales();
   // (Keys typed during an entry wait in the program's queue for the first Enter wait; the
   // session does not follow an Enter typed that early.)
 
@@ -198,6 +206,7 @@ class Session {
   int pointerY_ = 240;
   std::pair<int, int> placed_{-1, -1};  // where PlacePointer last put the real pointer
   int presses_ = 0;
+  bool wholeScalesOnly_ = false;
   int checks_ = 0;
   RgbImage lastExpected_;
 };

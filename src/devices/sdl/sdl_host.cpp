@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "devices/common/sharp_scale.h"
 #include "devices/sdl/renderer_picture.h"
 #include "devices/sdl/video_start.h"
 #include "devices/sdl/window_icon.h"
@@ -101,20 +102,30 @@ void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPic
   }
 }
 
-// The whole picture through a 32-bit image that SDL converts and scales: for surfaces of another
-// depth, and layouts of no whole-number scale.
+// The rectangle of the picture through the sharp scaler, into a 32-bit surface.
+void Scale(SDL_Surface* surface, const PictureLayout& layout, const ComposedPicture& picture,
+           const uint32_t (&colours)[16], const ScreenRect& rect) {
+  const ScreenRowSource source = [&](int y, int x0, int x1, uint32_t* out) {
+    uint8_t indices[kScreenWidth];
+    picture.Row(y, x0, x1, indices);
+    for (int x = x0; x < x1; ++x) out[x - x0] = colours[indices[x - x0]];
+  };
+  ScaleToSpace(layout, rect, source, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
+               surface->w, surface->h);
+}
+
+// The whole picture through a 32-bit image of the window's size that SDL converts: for surfaces
+// of another depth.
 void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout& layout,
                   const ComposedPicture& picture) {
   SDL_Surface* image =
-      SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32, SDL_PIXELFORMAT_XRGB8888);
+      SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_XRGB8888);
   if (image == nullptr) return;
   uint32_t colours[16];
   for (int i = 0; i < 16; ++i) colours[i] = kPalette[i];
-  Render(image, {kScreenWidth, kScreenHeight, 0, 0, 1}, picture, colours,
-         {0, 0, kScreenWidth, kScreenHeight});
-  SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-  SDL_Rect target{layout.offsetX, layout.offsetY, layout.width, layout.height};
-  SDL_BlitScaled(image, nullptr, surface, &target);
+  SDL_FillRect(image, nullptr, 0);
+  Scale(image, layout, picture, colours, {0, 0, kScreenWidth, kScreenHeight});
+  SDL_BlitSurface(image, nullptr, surface, nullptr);
   SDL_FreeSurface(image);
   SDL_UpdateWindowSurface(window);
 }
@@ -184,7 +195,8 @@ bool SdlHost::OpenWindow(std::string& reason) {
   int height = kScreenHeight;
   SDL_Rect usable;
   if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
-    const PictureLayout fits = ChooseLayout(usable.w, usable.h, true);
+    // Sized by the scaling rule as the device starts, with the fit allowed.
+    const PictureLayout fits = ChooseLayout(usable.w, usable.h, false);
     width = fits.width;
     height = fits.height;
   }
@@ -324,7 +336,7 @@ void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int c
   if (renderer_->Active()) return renderer_->Put(picture, layout);
   SDL_Surface* surface = Surface();
   if (surface == nullptr) return;
-  if (surface->format->BytesPerPixel != 4 || layout.wholeScale == 0) {
+  if (surface->format->BytesPerPixel != 4) {
     PutConverted(window_, surface, layout, picture);
     return;
   }
@@ -335,7 +347,13 @@ void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int c
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
   if (withBars) SDL_FillRect(surface, nullptr, colours[0]);
-  for (int i = 0; i < count; ++i) Render(surface, layout, picture, colours, rects[i]);
+  for (int i = 0; i < count; ++i) {
+    if (layout.wholeScale != 0) {
+      Render(surface, layout, picture, colours, rects[i]);
+    } else {
+      Scale(surface, layout, picture, colours, rects[i]);
+    }
+  }
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   const bool whole =
       withBars || (count == 1 && rects[0].w == kScreenWidth && rects[0].h == kScreenHeight);
@@ -347,10 +365,9 @@ void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int c
   const int n = std::min(count, 2);
   const SDL_Rect bounds{0, 0, surface->w, surface->h};
   for (int i = 0; i < n; ++i) {
-    const int s = layout.wholeScale;
-    const SDL_Rect r{layout.offsetX + rects[i].x * s, layout.offsetY + rects[i].y * s,
-                     rects[i].w * s, rects[i].h * s};
-    if (!SDL_IntersectRect(&r, &bounds, &updates[i])) updates[i] = SDL_Rect{0, 0, 1, 1};
+    const SpaceRect r = ScaledBounds(layout, rects[i], surface->w, surface->h);
+    const SDL_Rect wanted{r.x, r.y, r.w, r.h};
+    if (!SDL_IntersectRect(&wanted, &bounds, &updates[i])) updates[i] = SDL_Rect{0, 0, 1, 1};
   }
   SDL_UpdateWindowSurfaceRects(window_, updates, n);
 }
