@@ -245,6 +245,8 @@ void Session::Do(const UserAction& action) {
     case UserVerb::kRightHold:
     case UserVerb::kFailRead:
       Fail("\"" + FormatAction(action) + "\" cannot be replayed, so the session cannot check it");
+    case UserVerb::kButtons:
+      Fail("\"" + FormatAction(action) + "\" is not acted out: the session acts whole clicks");
   }
 }
 

@@ -71,6 +71,9 @@ void SetField(UserAction& action, ActionField field, int value) {
     case ActionField::kMs:
       action.ms = value;
       break;
+    case ActionField::kButtons:
+      action.buttons = value;
+      break;
     case ActionField::kText:
       break;
   }
@@ -134,10 +137,15 @@ class ScriptReader::Parser {
       return Error("line is " + std::to_string(line.size()) + " bytes long; at most " +
                    std::to_string(kMaxLineBytes) + " are read");
     }
+    at_ = -1;
     size_t start = 0;
     while (start < line.size() && IsBlank(line[start])) ++start;
     size_t end = start;
     while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+    // "at MS ACTION": the action at a time of the program's clock.
+    if (line.substr(start, end - start) == "at") {
+      if (!TimePrefix(line, start, end)) return;
+    }
     // The text of a type action is taken as it stands, '#' and blanks included.
     if (line.substr(start, end - start) == ScriptFormOf(UserVerb::kType)->word) {
       return TypeLine(line, end);
@@ -153,8 +161,42 @@ class ScriptReader::Parser {
         return Error("control character " + Hex(ch) + " at column " + std::to_string(i + 1));
       }
     }
-    const std::vector<std::string_view> words = SplitWords(content);
+    const std::vector<std::string_view> words = SplitWords(content.substr(start));
     if (!words.empty()) ActionLine(words);
+  }
+
+  // Reads "at MS" from line[start, end) on, leaving start and end around the action's word;
+  // false (with the error said) when the time is bad or no action follows.
+  bool TimePrefix(std::string_view line, size_t& start, size_t& end) {
+    constexpr std::string_view kUsage = " (usage: at MS ACTION)";
+    size_t i = end;
+    while (i < line.size() && IsBlank(line[i])) ++i;
+    size_t wordEnd = i;
+    while (wordEnd < line.size() && !IsBlank(line[wordEnd]) && line[wordEnd] != '#') ++wordEnd;
+    const std::string_view word = line.substr(i, wordEnd - i);
+    if (word.empty()) {
+      Error("at: missing MS" + std::string(kUsage));
+      return false;
+    }
+    int64_t value = 0;
+    if (!ParseInteger(word, value)) {
+      Error("at: MS " + Shown(word) + " is not an integer");
+      return false;
+    }
+    if (value < 0 || value > kMaxAtMs) {
+      Error("at: MS " + ShownNumber(word) + " is out of range 0.." + std::to_string(kMaxAtMs));
+      return false;
+    }
+    start = wordEnd;
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    end = start;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+    if (end == start) {
+      Error("at: missing ACTION" + std::string(kUsage));
+      return false;
+    }
+    at_ = static_cast<int>(value);
+    return true;
   }
 
   void Error(const std::string& message) {
@@ -203,8 +245,9 @@ class ScriptReader::Parser {
       const ActionField field = form->fields[i];
       const std::string argName(FieldName(field));
       const bool isMs = field == ActionField::kMs;
-      const int64_t low = isMs ? 0 : kMinCoordinate;
-      const int64_t high = isMs ? kMaxMs : kMaxCoordinate;
+      const bool isButtons = field == ActionField::kButtons;
+      const int64_t low = isMs || isButtons ? 0 : kMinCoordinate;
+      const int64_t high = isMs ? kMaxMs : isButtons ? kMaxButtons : kMaxCoordinate;
       int64_t value = 0;
       if (!ParseInteger(words[i + 1], value)) {
         return Error(name + ": " + argName + " " + Shown(words[i + 1]) + " is not an integer");
@@ -219,6 +262,7 @@ class ScriptReader::Parser {
   }
 
   void Add(UserAction action) {
+    action.at = at_;
     *action_ = std::move(action);
     produced_ = true;
   }
@@ -229,6 +273,7 @@ class ScriptReader::Parser {
   std::vector<std::string> errors_;
   UserAction* action_ = nullptr;
   bool produced_ = false;
+  int at_ = -1;  // the line's "at MS", or -1
 };
 
 ScriptReader::ScriptReader(std::string_view text, std::string_view fileName)
@@ -274,7 +319,12 @@ std::string_view ScriptSyntax() {
          "  type TEXT       type the rest of the line, as it stands\n"
          "  enter | backspace | esc | break | close\n"
          "  wait MS         let MS milliseconds pass with no input\n"
-         "X and Y from -32768 to 32767, MS from 0 to 3600000.\n";
+         "  buttons B X Y   the pointer to (X, Y), the buttons held become B (the sum of\n"
+         "                  1 left, 2 right, 4 middle; 0 none) until changed\n"
+         "  at MS ACTION    the action when the program's clock reaches MS (ms from its\n"
+         "                  start), also while it waits: how twosets --record writes\n"
+         "X and Y from -32768 to 32767, MS from 0 to 3600000 (at: to 2147483647), B from\n"
+         "0 to 7.\n";
 }
 
 }  // namespace twosets

@@ -23,6 +23,10 @@ inline constexpr int kMinCoordinate = -32768;
 inline constexpr int kMaxCoordinate = 32767;
 // An hour of virtual time is more than any session needs.
 inline constexpr int kMaxMs = 3'600'000;
+// The program's clock of a timed action ("at MS ..."): a session of up to about 24 days.
+inline constexpr int kMaxAtMs = 2'147'483'647;
+// The buttons' bits: 1 left, 2 right, 4 middle.
+inline constexpr int kMaxButtons = 7;
 // Longer lines are refused rather than read: no action needs more.
 inline constexpr size_t kMaxLineBytes = 4096;
 // The parser stops collecting errors after this many and says that more were left out.

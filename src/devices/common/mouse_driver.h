@@ -11,6 +11,9 @@ namespace twosets {
 inline constexpr uint8_t kLeftButton = 1;
 inline constexpr uint8_t kRightButton = 2;
 inline constexpr uint8_t kMiddleButton = 4;
+// The time a state query costs on the program's clock while a button the program acts on is held
+// and nothing else happens: a polling loop on a real machine spends about as much.
+inline constexpr int kBusyQueryMs = 1;
 
 class EmulatedMouseDriver {
  public:

@@ -22,6 +22,7 @@ constexpr ScriptForm kForms[] = {
     {"break", UserVerb::kBreak, {}, 0},
     {"close", UserVerb::kClose, {}, 0},
     {"wait", UserVerb::kWait, {F::kMs}, 1},
+    {"buttons", UserVerb::kButtons, {F::kButtons, F::kX, F::kY}, 3},
 };
 
 std::string FieldText(const UserAction& action, ActionField field) {
@@ -34,6 +35,8 @@ std::string FieldText(const UserAction& action, ActionField field) {
       return std::to_string(action.ms);
     case ActionField::kText:
       return action.text;
+    case ActionField::kButtons:
+      return std::to_string(action.buttons);
   }
   return "";
 }
@@ -58,6 +61,8 @@ std::string_view FieldName(ActionField field) {
       return "MS";
     case ActionField::kText:
       return "TEXT";
+    case ActionField::kButtons:
+      return "B";
   }
   return "";
 }
@@ -77,7 +82,8 @@ std::string FormatAction(const UserAction& action) {
   }
   const ScriptForm* form = ScriptFormOf(action.verb);
   if (form == nullptr) return "# an action that scripts cannot say";
-  std::string line(form->word);
+  std::string line = action.at >= 0 ? "at " + std::to_string(action.at) + " " : "";
+  line += form->word;
   for (size_t i = 0; i < form->fieldCount; ++i) (line += ' ') += FieldText(action, form->fields[i]);
   return line;
 }

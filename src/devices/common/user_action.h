@@ -25,6 +25,7 @@ enum class UserVerb : uint8_t {
   kClose,     // the window is closed
   kWait,      // ms pass with no input
   kFailRead,  // the display is lost: the keyboard cannot be read any more
+  kButtons,   // the pointer to (x, y), and the buttons held become buttons, until changed
 };
 
 struct UserAction {
@@ -33,12 +34,16 @@ struct UserAction {
   int y = 0;
   int ms = 0;
   std::string text{};
+  int buttons = 0;  // the driver's bits: 1 left, 2 right, 4 middle
+  // When the action happens on the program's clock (ms from its start); -1: once the actions
+  // before it are over and the program next asks for input.
+  int at = -1;
 
   friend bool operator==(const UserAction&, const UserAction&) = default;
 };
 
 // The parts of an action that a script line gives, in their order on the line.
-enum class ActionField : uint8_t { kX, kY, kMs, kText };
+enum class ActionField : uint8_t { kX, kY, kMs, kText, kButtons };
 
 // How a replay script writes one verb: its word and its fields.
 struct ScriptForm {
@@ -52,11 +57,11 @@ struct ScriptForm {
 std::span<const ScriptForm> ScriptForms();
 // The form of a verb, or nullptr when scripts cannot say it.
 const ScriptForm* ScriptFormOf(UserVerb verb);
-// The field as usage messages name it: "X", "Y", "MS", "TEXT".
+// The field as usage messages name it: "X", "Y", "MS", "TEXT", "B".
 std::string_view FieldName(ActionField field);
 
-// The action as a replay-script line ("click 100 120", "type hello"), which reads back as the
-// same action. An action that a script cannot say is written as a comment line that tells it.
+// The action as a replay-script line ("click 100 120", "type hello", "at 1520 buttons 0 100 120"),
+// which reads back as the same action. An action that a script cannot say is written as a comment line that tells it.
 std::string FormatAction(const UserAction& action);
 
 }  // namespace twosets

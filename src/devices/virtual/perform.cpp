@@ -4,6 +4,7 @@
 namespace twosets {
 
 void Perform(VirtualDevice& device, const UserAction& action) {
+  device.Timed(action.at);
   switch (action.verb) {
     case UserVerb::kClick:
       device.Click(action.x, action.y);
@@ -46,6 +47,9 @@ void Perform(VirtualDevice& device, const UserAction& action) {
       break;
     case UserVerb::kFailRead:
       device.FailRead();
+      break;
+    case UserVerb::kButtons:
+      device.SetButtons(action.x, action.y, static_cast<uint8_t>(action.buttons));
       break;
   }
 }

@@ -9,9 +9,14 @@ namespace twosets {
 
 VirtualDevice::VirtualDevice(const Options& options) : options_(options) {}
 
-VirtualDevice& VirtualDevice::Add(const Action& action) {
+VirtualDevice& VirtualDevice::Add(Action action) {
+  action.at = timedAt_;
   actions_.push_back(action);
   return *this;
+}
+
+VirtualDevice& VirtualDevice::SetButtons(int x, int y, uint8_t buttons) {
+  return Add({.kind = ActionKind::kButtonState, .x = x, .y = y, .buttons = buttons});
 }
 
 VirtualDevice& VirtualDevice::Buttons(int x, int y, uint8_t buttons, int ms) {
@@ -55,7 +60,34 @@ void VirtualDevice::BeginNextAction() {
     nextAction_ = 0;
     if (!onActionsEnd || !onActionsEnd(*this) || actions_.empty()) throw ScriptExhausted{};
   }
-  const Action& action = actions_[nextAction_++];
+  Begin(actions_[nextAction_++]);
+  ScheduleTimed();
+}
+
+void VirtualDevice::ScheduleTimed() {
+  for (;;) {
+    if (nextAction_ == actions_.size()) {
+      if (!onActionsEnd) return;
+      actions_.clear();
+      nextAction_ = 0;
+      if (!onActionsEnd(*this) || actions_.empty()) return;
+    }
+    if (actions_[nextAction_].at < 0) return;
+    Begin(actions_[nextAction_++]);
+  }
+}
+
+void VirtualDevice::Schedule(const TimedEvent& event) {
+  // After every event of the same time: input of one moment keeps the order it was given in.
+  const auto at = std::upper_bound(
+      timeline_.begin(), timeline_.end(), event.time,
+      [](int64_t time, const TimedEvent& other) { return time < other.time; });
+  timeline_.insert(at, event);
+}
+
+void VirtualDevice::Begin(const Action& action) {
+  const bool timed = action.at >= 0;
+  const int64_t base = timed ? action.at : now_;
   switch (action.kind) {
     case ActionKind::kButtons: {
       if (!action.atPointer) {
@@ -63,34 +95,74 @@ void VirtualDevice::BeginNextAction() {
         rawY_ = action.y;
       }
       const int ms = std::max(action.ms, 0);
-      timeline_.push_back({now_, false, {true, rawX_, rawY_, action.buttons}});
-      timeline_.push_back({now_ + ms, false, {true, rawX_, rawY_, 0}});
+      Schedule({base, EventKind::kPointer, {true, rawX_, rawY_, action.buttons}});
+      Schedule({base + ms, EventKind::kPointer, {true, rawX_, rawY_, 0}});
       break;
     }
+    case ActionKind::kButtonState:
+      rawX_ = action.x;
+      rawY_ = action.y;
+      Schedule({base, EventKind::kPointer, {true, rawX_, rawY_, action.buttons}});
+      break;
     case ActionKind::kMove:
       rawX_ = action.x;
       rawY_ = action.y;
-      timeline_.push_back({now_, false, {false, rawX_, rawY_, 0}});
+      Schedule({base, EventKind::kPointer, {false, rawX_, rawY_, 0}});
       break;
     case ActionKind::kKey:
-      keys_.push_back(action.key);
+      if (timed) {
+        Schedule({base, EventKind::kKey, {}, action.key});
+      } else {
+        keys_.push_back(action.key);
+      }
       break;
     case ActionKind::kBreak:
-      breakNoted_ = true;
+      if (timed) {
+        Schedule({base, EventKind::kBreak});
+      } else {
+        breakNoted_ = true;
+      }
       break;
     case ActionKind::kClose:
-      Exit(255);
+      if (!timed) Exit(255);
+      Schedule({base, EventKind::kClose});
+      break;
     case ActionKind::kWait:
-      timeline_.push_back({now_ + std::max(action.ms, 0), true, {}});
+      Schedule({base + std::max(action.ms, 0), EventKind::kNothing});
       break;
   }
+}
+
+int64_t VirtualDevice::KeyWaitEnd() const {
+  for (const TimedEvent& event : timeline_) {
+    if (event.kind == EventKind::kKey || event.kind == EventKind::kBreak ||
+        event.kind == EventKind::kClose) {
+      return event.time;
+    }
+  }
+  return timeline_.back().time;
 }
 
 // Moves the events that are due into the queue the queries read from.
 void VirtualDevice::ApplyDue() {
   while (!timeline_.empty() && timeline_.front().time <= now_) {
-    if (!timeline_.front().noInput) due_.Push(timeline_.front().event);
+    const TimedEvent event = timeline_.front();
     timeline_.pop_front();
+    switch (event.kind) {
+      case EventKind::kPointer:
+        due_.Push(event.event);
+        break;
+      case EventKind::kKey:
+        keys_.push_back(event.key);
+        break;
+      case EventKind::kBreak:
+        breakNoted_ = true;
+        break;
+      case EventKind::kClose:
+        Exit(255);
+      case EventKind::kNothing:
+        break;
+    }
   }
 }
 
@@ -99,6 +171,7 @@ void VirtualDevice::ApplyDue() {
 // idle until the next event, so the clock moves straight there. Once nothing at all is pending,
 // the next action begins.
 void VirtualDevice::AdvanceForQuery() {
+  ScheduleTimed();
   ApplyDue();
   if (due_.Empty()) {
     if (!timeline_.empty()) {
@@ -134,6 +207,7 @@ void VirtualDevice::CallMouseDriver(MouseRegisters& regs) {
 
 Key VirtualDevice::ReadKey() {
   for (;;) {
+    ScheduleTimed();
     if (TakeBreak()) return {KeyKind::kBreak, 0};
     if (!keys_.empty()) {
       const Key key = keys_.front();
@@ -143,7 +217,7 @@ Key VirtualDevice::ReadKey() {
     }
     if (!timeline_.empty() || !due_.Empty()) {
       // Nobody polls the mouse meanwhile: whatever the pointer does just happens.
-      if (!timeline_.empty()) now_ = std::max(now_, timeline_.back().time);
+      if (!timeline_.empty()) now_ = std::max(now_, KeyWaitEnd());
       ApplyDue();
       due_.ApplyAll(driver_);
       continue;
@@ -159,6 +233,7 @@ bool VirtualDevice::TakeBreak() {
 }
 
 void VirtualDevice::Delay(int ms) {
+  ScheduleTimed();
   now_ += std::max(ms, 0);
   ApplyDue();
   due_.ApplyAll(driver_);

@@ -44,6 +44,14 @@ class VirtualDevice : public Device {
   VirtualDevice& Close();       // the window is closed
   VirtualDevice& Wait(int ms);  // time passes with no input
   VirtualDevice& FailRead();    // the keyboard read fails
+  // The buttons held become buttons, with the pointer at (x, y), until changed.
+  VirtualDevice& SetButtons(int x, int y, uint8_t buttons);
+  // The actions added from here on happen when the clock reaches ms (each then at once, also
+  // during the program's waits, in the order added); -1: the actions are untimed again.
+  VirtualDevice& Timed(int64_t ms) {
+    timedAt_ = ms;
+    return *this;
+  }
 
   // What the program left behind.
   const std::string& Output() const { return output_; }
@@ -69,10 +77,10 @@ class VirtualDevice : public Device {
 
   static constexpr int kClickMs = 50;
   // Virtual time that a query costs when nothing is due, as a polling loop on a real machine.
-  static constexpr int kIdlePollMs = 1;
+  static constexpr int kIdlePollMs = kBusyQueryMs;
 
  private:
-  enum class ActionKind { kButtons, kMove, kKey, kBreak, kClose, kWait };
+  enum class ActionKind { kButtons, kButtonState, kMove, kKey, kBreak, kClose, kWait };
   struct Action {
     ActionKind kind;
     int x = 0;
@@ -81,15 +89,24 @@ class VirtualDevice : public Device {
     int ms = 0;
     Key key{};
     bool atPointer = false;  // a button action where the pointer already is
+    int64_t at = -1;         // a timed action's time
   };
+  enum class EventKind : uint8_t { kPointer, kNothing, kKey, kBreak, kClose };
   struct TimedEvent {
     int64_t time;
-    bool noInput;  // only lets time pass
-    PointerEvent event;
+    EventKind kind;  // kNothing only lets time pass
+    PointerEvent event{};
+    Key key{};
   };
 
-  VirtualDevice& Add(const Action& action);
+  VirtualDevice& Add(Action action);
   void BeginNextAction();
+  void Begin(const Action& action);
+  // Begins the timed actions that come next: their input waits in the timeline for its time.
+  void ScheduleTimed();
+  void Schedule(const TimedEvent& event);
+  // When the key wait ends: at the first key, break or close to come, else the timeline's end.
+  int64_t KeyWaitEnd() const;
   void ApplyDue();
   void AdvanceForQuery();
 
@@ -101,6 +118,7 @@ class VirtualDevice : public Device {
   std::deque<Key> keys_;
   std::vector<Action> actions_;
   size_t nextAction_ = 0;
+  int64_t timedAt_ = -1;
   int64_t now_ = 0;
   int rawX_ = kScreenWidth / 2;
   int rawY_ = kScreenHeight / 2;
