@@ -1,4 +1,5 @@
-// The options of twosets: --help and --version answer and end; anything else is named and ignored.
+// The options of twosets: --help and --version answer and end, --record names the session's
+// script; anything else is named and ignored.
 #include "app/options.h"
 
 #include "app/usage.h"
@@ -19,7 +20,22 @@ ProgramOptions Answer(const std::string& text, std::ostream& out, std::ostream& 
 ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err) {
   std::vector<std::string> ignored;
-  for (const std::string& arg : args) {
+  ProgramOptions options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& arg = args[i];
+    if (arg == "--record" || arg.starts_with("--record=")) {
+      const bool joined = arg != "--record";
+      if (!joined && i + 1 == args.size()) {
+        err << "twosets: --record needs a FILE (twosets --help lists the options)\n";
+        return {.run = false, .exitCode = 2};
+      }
+      options.recordFile = joined ? arg.substr(9) : args[++i];
+      if (options.recordFile.empty()) {
+        err << "twosets: --record needs a FILE (twosets --help lists the options)\n";
+        return {.run = false, .exitCode = 2};
+      }
+      continue;
+    }
     if (arg == "--help" || arg == "-h") {
       return Answer(ProgramHelp(), out, err);
     }
@@ -34,7 +50,7 @@ ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ost
     for (const std::string& arg : ignored) err << " \"" << arg << "\"";
     err << " (twosets --help lists the options)\n";
   }
-  return {};
+  return options;
 }
 
 }  // namespace twosets

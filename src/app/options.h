@@ -1,5 +1,6 @@
-// The command line of twosets: the program as described takes none, so an option only ever
-// answers a question (--help, --version) and never changes what a session does.
+// The command line of twosets: the program as described takes none, so an option only answers a
+// question (--help, --version) or keeps a record of the session (--record), and never changes
+// what a session does.
 #pragma once
 #include <ostream>
 #include <string>
@@ -12,10 +13,13 @@ struct ProgramOptions {
   bool run = true;
   // The exit code when run is false.
   int exitCode = 0;
+  // Where the session is recorded as a replay script; empty: nowhere.
+  std::string recordFile{};
 };
 
 // Reads the arguments after the program name, writes what they ask for to out and a warning for
-// anything else to err (which is then ignored, as the program has always ignored it).
+// anything else to err (which is then ignored, as the program has always ignored it). A
+// --record without its FILE is a usage error: exit code 2.
 ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err);
 

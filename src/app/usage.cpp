@@ -32,7 +32,7 @@ std::span<const InputHelp> KeysAndMouse() { return kKeysAndMouse; }
 
 std::string ProgramHelp() {
   std::string text =
-      "usage: twosets [--help | --version]\n"
+      "usage: twosets [--record FILE] | --help | --version\n"
       "\n"
       "An interactive plane-geometry exercise on two point sets. Click a first set\n"
       "(white) and a second set (magenta) on the plot frame; four analysis screens\n"
@@ -60,8 +60,10 @@ std::string ProgramHelp() {
   text +=
       "\n"
       "Options:\n"
-      "  --help     shows this text and exits\n"
-      "  --version  shows the version and exits\n"
+      "  --record FILE  writes the session, as it goes, as a script that\n"
+      "                 twosets-replay replays to the same screens and exit code\n"
+      "  --help         shows this text and exits\n"
+      "  --version      shows the version and exits\n"
       "\n"
       "Exit codes: 0 after the last screen; 1 when graphics cannot start; 255 after\n"
       "Ctrl+C or a closed window; a run-time error's number otherwise.\n";

@@ -49,8 +49,11 @@ std::error_code Folder::CreateTemporary(std::string_view name, std::string& temp
                                         NativeFile& file) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     tempName = TemporaryName(name);
-    const HANDLE handle = CreateFileW((fs::path(path_) / tempName).wstring().c_str(), GENERIC_WRITE,
-                                      0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // FILE_SHARE_DELETE lets the file move into place while it is still being written (a
+    // session's record).
+    const HANDLE handle =
+        CreateFileW((fs::path(path_) / tempName).wstring().c_str(), GENERIC_WRITE,
+                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       file.handle = reinterpret_cast<intptr_t>(handle);
       return {};

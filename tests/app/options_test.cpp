@@ -56,6 +56,46 @@ TEST(ReadProgramOptions, AnswersOrIgnores) {
   }
 }
 
+TEST(ReadProgramOptions, RecordTakesItsFileInEitherForm) {
+  struct Case {
+    std::vector<std::string> args;
+    bool run;
+    int exitCode;
+    const char* file;
+    const char* err;
+  };
+  const Case cases[] = {
+      {{"--record", "s.txt"}, true, 0, "s.txt", ""},
+      {{"--record=s.txt"}, true, 0, "s.txt", ""},
+      {{"--record", "--help"}, true, 0, "--help", ""},  // a FILE may begin with "-"
+      {{"x", "--record", "a b"},
+       true,
+       0,
+       "a b",
+       "twosets: ignoring argument \"x\" (twosets --help lists the options)\n"},
+      {{"--record"},
+       false,
+       2,
+       "",
+       "twosets: --record needs a FILE (twosets --help lists the options)\n"},
+      {{"--record="},
+       false,
+       2,
+       "",
+       "twosets: --record needs a FILE (twosets --help lists the options)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.args));
+    std::ostringstream out, err;
+    const ProgramOptions options = ReadProgramOptions(c.args, out, err);
+    EXPECT_EQ(options.run, c.run);
+    EXPECT_EQ(options.exitCode, c.exitCode);
+    EXPECT_EQ(options.recordFile, c.file);
+    EXPECT_EQ(err.str(), c.err);
+    EXPECT_EQ(out.str(), "");
+  }
+}
+
 TEST(ReadProgramOptions, VersionIsTheProjects) {
   std::ostringstream out, err;
   ReadProgramOptions({"--version"}, out, err);

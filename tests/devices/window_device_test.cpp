@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <span>
+#include <string>
 #include <vector>
 
 #include "devices/common/pointer_image.h"
@@ -344,6 +345,42 @@ TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingT
   });
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kEnter);
   EXPECT_FALSE(rig.device.WholeScalesOnly());
+}
+
+// Each input is recorded with the program's clock, which runs as the virtual device's does: real
+// time while the program waits for input, a delay's own length, a millisecond for each busy query
+// while a button is held. A replay then hands the program each input at the same moment.
+TEST(WindowDevice, RecordsEveryInputOnTheProgramsClock) {
+  Rig rig;
+  std::vector<std::string> lines;
+  rig.device.Record([&lines](const UserAction& action) { lines.push_back(FormatAction(action)); });
+  rig.Settle();  // 100 ms pass, but the program does not wait
+  rig.host.At(rig.host.now + 500, Press(1, 100, 100));
+  EXPECT_EQ(rig.Buttons(), 1);  // asleep for 500 ms
+  EXPECT_EQ(rig.Buttons(), 1);  // held: busy queries, a millisecond each
+  EXPECT_EQ(rig.Buttons(), 1);
+  rig.host.now += 40;  // the program draws: no time on its clock
+  rig.host.At(rig.host.now + 100, Press(0, 100, 100));
+  rig.host.At(rig.host.now + 120, MoveTo(300, 200));
+  rig.device.Delay(300);  // input inside it is stamped inside it
+  EXPECT_EQ(rig.device.ProgramClock(), 502 + 300);
+  rig.host.At(rig.host.now + 1000, [](WindowInput& input) {
+    input.KeyTyped({KeyKind::kChar, ' '});
+    input.KeyTyped({KeyKind::kBackspace, 0});
+  });
+  EXPECT_EQ(rig.device.ReadKey().ch, ' ');
+  rig.host.At(rig.host.now + 7, [](WindowInput& input) { input.BreakNoted(); });
+  rig.host.At(rig.host.now + 7, [](WindowInput& input) { input.FocusLost(); });
+  EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBackspace);
+  EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBreak);
+  EXPECT_EQ(lines, (std::vector<std::string>{
+                       "at 500 buttons 1 100 100",
+                       "at 602 buttons 0 100 100",
+                       "at 622 move 300 200",
+                       "at 1802 type  ",
+                       "at 1802 backspace",
+                       "at 1809 break",
+                   }));
 }
 
 TEST(WindowDevice, FocusLostReleasesHeldButtonsAndABreakEndsTheKeyWait) {

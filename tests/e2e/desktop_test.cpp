@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "harness/png_file.h"
 #include "session.h"
 
 namespace twosets::e2e {
@@ -193,6 +194,181 @@ TEST(Desktop, OnALaptopScreenThePictureFillsTheHeightAndStaysSharp) {
   s.Enter();
   s.Enter();
   EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+}
+
+// Raw X input for the recorded sessions: nothing here writes the session's own script, since the
+// recording is what these tests replay.
+class RawInput {
+ public:
+  explicit RawInput(Session& s) : s_(s) {}
+  // The pointer to screen pixel (x, y) of the window at scale 1, once the program shows it there.
+  void MoveTo(int x, int y) {
+    s_.Client().MovePointer(s_.Window(), x, y);
+    WaitPointer(x, y, true);
+  }
+  void WaitPointer(int x, int y, bool shown) {
+    const bool seen = WaitUntil(
+        [&] {
+          const std::optional<RgbImage> part =
+              s_.Client().Capture(s_.Window(), {x, y, kPointerWidth, kPointerHeight});
+          return part && PointerShownAt(*part, 0, 0) == shown;
+        },
+        Ms(5000));
+    ASSERT_TRUE(seen) << "the pointer was not " << (shown ? "shown" : "hidden") << " at " << x
+                      << "," << y;
+  }
+  void Button(int button, bool down) { s_.Client().Button(button, down); }
+
+ private:
+  Session& s_;
+};
+
+// Replays the record so far (it runs out where the program waits) and waits until the window
+// shows the screen the replay wrote as `name`. The record is read again while it grows: input
+// the test sent may not have reached the program yet.
+void ExpectWindowShowsReplay(Session& s, const std::string& record, const std::string& name,
+                             int round) {
+  const std::string dir = s.Artifacts() + "/replay-" + std::to_string(round);
+  std::string replayed;
+  std::optional<RgbImage> expected;
+  std::optional<RgbImage> seen;
+  const bool same = WaitUntil(
+      [&] {
+        const std::string text = ReadBytes(record);
+        if (text != replayed) {
+          replayed = text;
+          const ReplayResult replay = RunReplay(text, dir);
+          const std::string png = replay.dir + "/" + name + ".png";
+          expected.reset();
+          if (fs::exists(png)) expected = ReadPng(png);
+        }
+        const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+        if (window) seen = ScreenFromWindow(*window);
+        return expected && seen && *seen == *expected;
+      },
+      Ms(5000), Ms(20));
+  if (!same && seen) WritePng(s.Artifacts() + "/" + name + "-window.png", *seen);
+  EXPECT_TRUE(same) << "the window does not show the recording's " << name << " screen"
+                    << (expected ? "" : " (the replay wrote none)") << "; see " << s.Artifacts();
+}
+
+// A session recorded with --record replays to the screens the window showed and to its exit
+// code: a held button (a point every 300 ms), a press and its release inside the program's wait
+// after a point (not seen), both sets, text typed with Backspace and Esc on every screen.
+TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
+  const std::string record = ArtifactDir(TestName() + ".record") + "/session.txt";
+  Session::Options options;
+  options.arguments = {"--record", record};
+  Session s(TestName(), options);
+  RawInput raw(s);
+  raw.MoveTo(150, 150);
+  raw.Button(1, true);  // held: a point at once and after each 300 ms wait
+  SleepFor(Ms(700));
+  raw.Button(1, false);
+  raw.MoveTo(300, 200);
+  raw.Button(1, true);
+  raw.WaitPointer(300, 200, false);  // the point is drawn; its 300 ms wait begins
+  raw.Button(1, false);
+  SleepFor(Ms(40));
+  raw.Button(1, true);  // inside the wait
+  SleepFor(Ms(40));
+  raw.Button(1, false);
+  raw.WaitPointer(300, 200, true);
+  raw.Button(3, true);
+  SleepFor(Ms(60));
+  raw.Button(3, false);  // the first set ends
+  raw.MoveTo(420, 330);
+  raw.Button(1, true);
+  SleepFor(Ms(80));
+  raw.Button(1, false);
+  raw.MoveTo(330, 400);
+  raw.Button(3, true);  // both: the second set ends without a point
+  raw.Button(1, true);
+  SleepFor(Ms(60));
+  raw.Button(1, false);
+  raw.Button(3, false);
+  const char* names[] = {"circle", "nearest", "farthest", "centroids"};
+  for (int screen = 0; screen < 4; ++screen) {
+    s.Client().TypeText("ab");
+    s.Client().Tap(XK_BackSpace);
+    s.Client().TypeText("cd e");
+    if (screen % 2 == 1) s.Client().Tap(XK_Escape);
+    s.Client().TypeText("f");
+    ExpectWindowShowsReplay(s, record, names[screen], screen);
+    s.Client().Tap(XK_Return);
+  }
+  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  const ReplayResult whole = RunReplay(ReadBytes(record), s.Artifacts() + "/replay-whole");
+  EXPECT_EQ(whole.exitCode, 0) << whole.stderrText;
+  const std::string text = ReadBytes(record);
+  EXPECT_TRUE(text.starts_with("# A session of twosets ")) << text.substr(0, 200);
+  EXPECT_NE(text.find(" buttons 3 "), std::string::npos);  // both buttons held together
+  EXPECT_NE(text.find(" esc\n"), std::string::npos);
+  EXPECT_NE(text.find(" backspace\n"), std::string::npos);
+  EXPECT_NE(text.find(" type  \n"), std::string::npos);  // a blank typed
+}
+
+// A session that ends with Ctrl+C or with the window closed replays to the same end.
+TEST(Desktop, ARecordedBreakOrCloseReplaysToTheSameExitCode) {
+  struct Case {
+    const char* name;
+    bool close;
+    int screens;  // Enters before the end
+    int code;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"break", false, 1, 255, "^C\n"},
+      {"close", true, 0, 255, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string record = ArtifactDir(TestName() + "." + c.name + ".record") + "/session.txt";
+    Session::Options options;
+    options.arguments = {"--record=" + record};
+    Session s(TestName() + "/" + c.name, options);
+    RawInput raw(s);
+    raw.MoveTo(200, 200);
+    raw.Button(1, true);
+    SleepFor(Ms(60));
+    raw.Button(1, false);
+    raw.WaitPointer(200, 200, true);
+    raw.Button(3, true);
+    SleepFor(Ms(60));
+    raw.Button(3, false);
+    raw.MoveTo(300, 300);
+    raw.Button(3, true);
+    SleepFor(Ms(60));
+    raw.Button(3, false);
+    for (int i = 0; i < c.screens; ++i) {
+      ExpectWindowShowsReplay(s, record, "circle", i);
+      s.Client().Tap(XK_Return);
+    }
+    if (c.close) {
+      s.Close();
+    } else {
+      s.Client().TypeText("q");
+      s.Break();
+    }
+    EXPECT_EQ(s.WaitExit(Ms(5000)), c.code) << s.ProgramReport();
+    const ReplayResult replay = RunReplay(ReadBytes(record), s.Artifacts() + "/replay-whole");
+    EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText;
+    EXPECT_EQ(replay.stdoutText, s.ProgramStdout());
+    EXPECT_EQ(replay.stdoutText, c.out);
+  }
+}
+
+// A record that cannot be created is said before any window opens, with exit code 2.
+TEST(Desktop, ARecordThatCannotBeCreatedEndsWithTwoBeforeTheWindow) {
+  const std::string dir = ArtifactDir(TestName());
+  ChildOptions options = ProgramOptions("");  // no display: the program would end with 1
+  options.argv.push_back("--record");
+  options.argv.push_back(dir + "/missing/session.txt");
+  Child program(options);
+  EXPECT_EQ(program.WaitExit(Ms(10000)), 2) << program.Describe();
+  EXPECT_EQ(program.Stdout(), "");
+  EXPECT_EQ(program.Stderr(), "twosets: cannot record the session: cannot write " + dir +
+                                  "/missing/session.txt: No such file or directory\n");
 }
 
 }  // namespace

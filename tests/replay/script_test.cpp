@@ -46,6 +46,13 @@ const GoodLine kGoodLines[] = {
     {"wait 0", {.verb = V::kWait, .ms = 0}},
     {"wait 3600000", {.verb = V::kWait, .ms = 3600000}},
     {Bytes("enter # a NUL \0 and \xFF in a comment"), {.verb = V::kEnter}},
+    {"buttons 3 -5 480", {.verb = V::kButtons, .x = -5, .y = 480, .buttons = 3}},
+    {"buttons 0 1 2", {.verb = V::kButtons, .x = 1, .y = 2, .buttons = 0}},
+    {"at 0 enter", {.verb = V::kEnter, .at = 0}},
+    {" at\t2147483647  buttons 7 1 2 # late",
+     {.verb = V::kButtons, .x = 1, .y = 2, .buttons = 7, .at = 2147483647}},
+    {"at 15 type  a # b", {.verb = V::kType, .text = " a # b", .at = 15}},
+    {"at 9 hold 1 2 300", {.verb = V::kHold, .x = 1, .y = 2, .ms = 300, .at = 9}},
 };
 
 TEST(ParseScript, ReadsEveryActionForm) {
@@ -144,6 +151,17 @@ const BadLine kBadLines[] = {
     {"wait 5\x7F", "control character 0x7F at column 7"},
     {"click 1 2\r", "carriage return at column 10 (lines end with LF or CR LF)"},
     {"enter\rclick 1 2", "carriage return at column 6 (lines end with LF or CR LF)"},
+    {"buttons 8 1 2", "buttons: B 8 is out of range 0..7"},
+    {"buttons 1 2", "buttons: missing Y (usage: buttons B X Y)"},
+    {"at", "at: missing MS (usage: at MS ACTION)"},
+    {"at 5", "at: missing ACTION (usage: at MS ACTION)"},
+    {"at 5 # a comment", "at: missing ACTION (usage: at MS ACTION)"},
+    {"at -1 enter", "at: MS -1 is out of range 0..2147483647"},
+    {"at 2147483648 enter", "at: MS 2147483648 is out of range 0..2147483647"},
+    {"at soon enter", "at: MS \"soon\" is not an integer"},
+    {"at 5 at 6 enter", "unknown action \"at\""},
+    {"at 5 clik 1 2", "unknown action \"clik\""},
+    {"at 5 type", "type: missing TEXT (usage: type TEXT)"},
     {std::string(5000, ' '), "line is 5000 bytes long; at most 4096 are read"},
     {"type " + std::string(5000, 'x'), "line is 5005 bytes long; at most 4096 are read"},
 };

@@ -61,7 +61,8 @@ const ScriptForm* ScriptFormOf(UserVerb verb);
 std::string_view FieldName(ActionField field);
 
 // The action as a replay-script line ("click 100 120", "type hello", "at 1520 buttons 0 100 120"),
-// which reads back as the same action. An action that a script cannot say is written as a comment line that tells it.
+// which reads back as the same action. An action that a script cannot say is written as a comment
+// line that tells it.
 std::string FormatAction(const UserAction& action);
 
 }  // namespace twosets

@@ -3,6 +3,8 @@
 #include "devices/common/window_device.h"
 
 #include <algorithm>
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "devices/common/pointer_image.h"
@@ -71,7 +73,60 @@ void WindowDevice::CloseScreen() {
   cursorHidden_ = false;
 }
 
-void WindowDevice::Closed() { Exit(255); }
+void WindowDevice::Closed() {
+  Note({.verb = UserVerb::kClose});
+  Exit(255);
+}
+
+void WindowDevice::KeyTyped(Key key) {
+  switch (key.kind) {
+    case KeyKind::kChar:
+      Note({.verb = UserVerb::kType, .text = std::string(1, key.ch)});
+      break;
+    case KeyKind::kEnter:
+      Note({.verb = UserVerb::kEnter});
+      break;
+    case KeyKind::kBackspace:
+      Note({.verb = UserVerb::kBackspace});
+      break;
+    case KeyKind::kEscape:
+      Note({.verb = UserVerb::kEscape});
+      break;
+    default:
+      break;
+  }
+  keys_.push_back(key);
+}
+
+void WindowDevice::BreakNoted() {
+  Note({.verb = UserVerb::kBreak});
+  breakNoted_ = true;
+}
+
+int64_t WindowDevice::ProgramClock() {
+  if (!waiting_) return clockMs_;
+  return std::min(waitClockStart_ + std::max<int64_t>(host_.NowMs() - waitRealStart_, 0),
+                  waitLimit_);
+}
+
+void WindowDevice::BeginWaiting(int64_t limitMs) {
+  waiting_ = true;
+  waitRealStart_ = host_.NowMs();
+  waitClockStart_ = clockMs_;
+  waitLimit_ = limitMs;
+}
+
+void WindowDevice::EndWaiting() {
+  clockMs_ = ProgramClock();
+  waiting_ = false;
+}
+
+void WindowDevice::Note(UserAction action) {
+  if (!recorder_) return;
+  // A script's clock counts to about 24 days.
+  action.at = static_cast<int>(std::min<int64_t>(ProgramClock(), INT32_MAX));
+  recorder_(action);
+}
 
 PictureLayout WindowDevice::Layout() const {
   int width = 1;
@@ -86,7 +141,15 @@ void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
   int x = 0;
   int y = 0;
   SpaceToScreen(Layout(), spaceX, spaceY, x, y);
+  // As a script can say it; the driver's window clamps far tighter anyway.
+  x = std::clamp(x, -32768, 32767);
+  y = std::clamp(y, -32768, 32767);
   pointer_.Push({buttonChange, x, y, buttons_});
+  if (buttonChange) {
+    Note({.verb = UserVerb::kButtons, .x = x, .y = y, .buttons = buttons_});
+  } else {
+    Note({.verb = UserVerb::kMove, .x = x, .y = y});
+  }
 }
 
 void WindowDevice::PointerMoved(int x, int y) { Push(false, x, y); }
@@ -193,6 +256,8 @@ void WindowDevice::SyncSystemCursor() {
 void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
   const uint16_t function = regs.AX;
   if (function == 3 && open_) {
+    // A busy query's cost, as the virtual device counts it, before the input it may find.
+    if (pointer_.Empty() && ActionableButtons(driver_.Buttons())) clockMs_ += kBusyQueryMs;
     host_.Poll();
     // Nothing to report and nothing the program would act on: sleep until input arrives.
     if (QueryMaySleep(pointer_, driver_)) {
@@ -201,7 +266,9 @@ void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
         ready_ = true;
         host_.Note(DeviceProgress::kReady);
       }
+      BeginWaiting(INT64_MAX);
       Sleep(WindowHost::kForever, WaitKind::kPointer);
+      EndWaiting();
     }
   }
   if (function == 3) pointer_.ApplyForQuery(driver_);
@@ -225,18 +292,25 @@ Key WindowDevice::ReadKey() {
     }
     pointer_.ApplyAll(driver_);  // nobody polls the mouse during a key wait
     PresentIfDue();
+    BeginWaiting(INT64_MAX);
     Sleep(WindowHost::kForever, WaitKind::kKey);
+    EndWaiting();
   }
 }
 
 void WindowDevice::Delay(int ms) {
   const int64_t deadline = host_.NowMs() + std::max(ms, 0);
+  // Input during the delay lies inside it on the program's clock, which ends it exactly.
+  const int64_t end = clockMs_ + std::max(ms, 0);
+  BeginWaiting(end);
   for (;;) {
     host_.Poll();
     PresentIfDue();
     if (host_.NowMs() >= deadline) break;
     Sleep(deadline, WaitKind::kDelay);
   }
+  waiting_ = false;
+  clockMs_ = end;
   pointer_.ApplyAll(driver_);
   host_.Note(DeviceProgress::kDelayDone);
 }

@@ -3,12 +3,18 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 
 #include "devices/common/mouse_driver.h"
+#include "devices/common/user_action.h"
 #include "devices/common/window_host.h"
 #include "platform/device.h"
 
 namespace twosets {
+
+// Receives every input the program can see, as it comes, as a timed action of the replay script's
+// vocabulary: what a recording writes.
+using InputRecorder = std::function<void(const UserAction&)>;
 
 class WindowDevice : public Device, private WindowInput {
  public:
@@ -35,6 +41,14 @@ class WindowDevice : public Device, private WindowInput {
   // The picture's place in the host's space now.
   PictureLayout Layout() const;
 
+  // From now on each input is handed to recorder, stamped with the program's clock: the virtual
+  // device's, kept in step with it (a delay adds exactly its time; while the program waits for
+  // input, real time passes on it; a query while a button is held costs kBusyQueryMs), so that a
+  // replay of the timed actions shows the program the same input at the same moments.
+  void Record(InputRecorder recorder) { recorder_ = std::move(recorder); }
+  // The program's clock, in ms from the device's start.
+  int64_t ProgramClock();
+
   // The picture as the screen should show it now.
   ComposedPicture Picture() const {
     return ComposedPicture(video_, driver_.PointerShown(), driver_.X(), driver_.Y());
@@ -44,8 +58,8 @@ class WindowDevice : public Device, private WindowInput {
   // WindowInput, from the host.
   void PointerMoved(int x, int y) override;
   void ButtonsChanged(uint8_t buttons, int x, int y) override;
-  void KeyTyped(Key key) override { keys_.push_back(key); }
-  void BreakNoted() override { breakNoted_ = true; }
+  void KeyTyped(Key key) override;
+  void BreakNoted() override;
   void Closed() override;
   void FocusLost() override;
   void PictureLost() override { fullRedraw_ = true; }
@@ -64,6 +78,10 @@ class WindowDevice : public Device, private WindowInput {
   // Sleeps until input comes, the next present is due, or deadlineMs.
   void Sleep(int64_t deadlineMs, WaitKind kind);
   void SyncSystemCursor();
+  void Note(UserAction action);
+  // The program waits from here: real time passes on its clock, up to limitMs of it.
+  void BeginWaiting(int64_t limitMs);
+  void EndWaiting();
 
   WindowHost& host_;
   VideoMemory video_;
@@ -85,6 +103,12 @@ class WindowDevice : public Device, private WindowInput {
   int shownPointerY_ = -1;
   int64_t lastPresentMs_ = 0;
   int64_t lastPictureMs_ = 0;  // the last present of a new picture, not of the pointer alone
+  InputRecorder recorder_;
+  int64_t clockMs_ = 0;  // the program's clock while it does not wait
+  bool waiting_ = false;
+  int64_t waitRealStart_ = 0;
+  int64_t waitClockStart_ = 0;
+  int64_t waitLimit_ = 0;
 };
 
 // The screen pixel under a point of a space laid out as given (unclamped; floors outside it).

@@ -7,9 +7,12 @@
 
 #include "analysis/program.h"
 #include "app/options.h"
+#include "app/usage.h"
+#include "devices/common/user_action.h"
 #include "devices/common/window_device.h"
 #include "devices/sdl/screenshot_file.h"
 #include "devices/sdl/sdl_host.h"
+#include "files/appending_file.h"
 #include "files/standard_streams.h"
 #include "graphics/graph.h"
 #include "progress/phase_title.h"
@@ -35,6 +38,17 @@ int main(int argc, char** argv) {
   const twosets::ProgramOptions options = twosets::ReadProgramOptions(
       std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   if (!options.run) return options.exitCode;
+  // A record that cannot be kept is said before any window opens.
+  twosets::AppendingFile record;
+  if (!options.recordFile.empty()) {
+    const std::string error = record.Create(options.recordFile);
+    if (!error.empty()) {
+      std::cerr << "twosets: cannot record the session: " << error << "\n";
+      return 2;
+    }
+    record.Append("# A session of " + twosets::VersionLine("twosets") +
+                  ", as twosets --record wrote it; twosets-replay replays it.\n");
+  }
   std::signal(SIGINT, OnInterrupt);
   twosets::SdlHost host;
   host.onScreenshot = [](std::span<const uint8_t> screen) {
@@ -48,7 +62,16 @@ int main(int argc, char** argv) {
   twosets::SetGraphObserver(&progress);
   // The device holds the 300 KB screen: on the heap, not on the stack.
   auto device = std::make_unique<twosets::WindowDevice>(host);
+  if (record.IsOpen()) {
+    // Each action a line as it comes, handed to the system at once: a crash keeps it.
+    device->Record([&record](const twosets::UserAction& action) {
+      if (record.IsOpen() && !record.Append(twosets::FormatAction(action) + "\n")) {
+        std::cerr << "twosets: the recording stops: " << record.Error() << "\n";
+      }
+    });
+  }
   const int code = twosets::RunProgram(*device);
   twosets::SetGraphObserver(nullptr);
+  if (!record.Close()) std::cerr << "twosets: " << record.Error() << "\n";
   return code;
 }

@@ -79,9 +79,9 @@ void VirtualDevice::ScheduleTimed() {
 
 void VirtualDevice::Schedule(const TimedEvent& event) {
   // After every event of the same time: input of one moment keeps the order it was given in.
-  const auto at = std::upper_bound(
-      timeline_.begin(), timeline_.end(), event.time,
-      [](int64_t time, const TimedEvent& other) { return time < other.time; });
+  const auto at =
+      std::upper_bound(timeline_.begin(), timeline_.end(), event.time,
+                       [](int64_t time, const TimedEvent& other) { return time < other.time; });
   timeline_.insert(at, event);
 }
 

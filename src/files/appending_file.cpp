@@ -1,0 +1,65 @@
+// The appending file: created new and moved into place at once, then written line by line.
+#include "files/appending_file.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace twosets {
+namespace {
+
+namespace fs = std::filesystem;
+
+}  // namespace
+
+AppendingFile::~AppendingFile() { Close(); }
+
+std::string AppendingFile::Create(const std::string& path) {
+  path_ = path;
+  const fs::path p(path);
+  const std::string name = p.filename().string();
+  const std::string dir = p.has_parent_path() ? p.parent_path().string() : ".";
+  const auto fail = [&](std::error_code error) {
+    error_ = "cannot write " + path + ": " + error.message();
+    return error_;
+  };
+  if (name.empty() || name == "." || name == "..") {
+    return fail(std::make_error_code(std::errc::is_a_directory));
+  }
+  folder_ = std::make_unique<Folder>();
+  if (const std::error_code error = folder_->Open(dir)) return fail(error);
+  if (folder_->Kind(name) == EntryKind::kDirectory) {
+    return fail(std::make_error_code(std::errc::is_a_directory));
+  }
+  std::string tempName;
+  if (const std::error_code error = folder_->CreateTemporary(name, tempName, file_)) {
+    return fail(error);
+  }
+  if (const std::error_code error = folder_->Replace(tempName, name)) {
+    Folder::Close(file_);
+    folder_->Remove(tempName);
+    return fail(error);
+  }
+  folder_->Flush();
+  return "";
+}
+
+bool AppendingFile::Append(std::string_view bytes) {
+  if (!file_.IsOpen()) return false;
+  if (const std::error_code error = Folder::Write(file_, bytes)) {
+    error_ = "cannot write " + path_ + ": " + error.message();
+    Folder::Close(file_);
+    return false;
+  }
+  return true;
+}
+
+bool AppendingFile::Close() {
+  if (!file_.IsOpen()) return true;
+  if (const std::error_code error = Folder::FlushAndClose(file_)) {
+    error_ = "cannot write " + path_ + ": " + error.message();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace twosets
