@@ -1,0 +1,71 @@
+// The appending file: in its folder, in place at once, over a symlink rather than through it, and
+// every byte with the system as soon as it is appended.
+#include "files/appending_file.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace twosets {
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+fs::path FreshDir(const std::string& name) {
+  const fs::path dir =
+      fs::path(testing::TempDir()) / ("appending_" + std::to_string(getpid()) + "_" + name);
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  return dir;
+}
+
+TEST(AppendingFile, StandsInPlaceAtOnceAndHoldsEachAppendAsItComes) {
+  const fs::path dir = FreshDir("grows");
+  const fs::path outside = FreshDir("outside");
+  std::ofstream(outside / "victim.txt") << "keep";
+  fs::create_symlink(outside / "victim.txt", dir / "session.txt");
+  AppendingFile file;
+  ASSERT_EQ(file.Create((dir / "session.txt").string()), "");
+  EXPECT_FALSE(fs::is_symlink(dir / "session.txt"));  // replaced, not followed
+  EXPECT_EQ(ReadFile(outside / "victim.txt"), "keep");
+  EXPECT_EQ(ReadFile(dir / "session.txt"), "");
+  ASSERT_TRUE(file.Append("click 1 2\n"));
+  EXPECT_EQ(ReadFile(dir / "session.txt"), "click 1 2\n");  // before any close
+  ASSERT_TRUE(file.Append("enter\n"));
+  EXPECT_TRUE(file.Close());
+  EXPECT_EQ(ReadFile(dir / "session.txt"), "click 1 2\nenter\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
+TEST(AppendingFile, AFileThatCannotBeCreatedIsNamedWithTheReason) {
+  const fs::path dir = FreshDir("fails");
+  fs::create_directories(dir / "taken");
+  const struct {
+    fs::path path;
+    std::errc reason;
+  } cases[] = {
+      {dir / "missing" / "s.txt", std::errc::no_such_file_or_directory},
+      {dir / "taken", std::errc::is_a_directory},
+      {dir / "taken" / "..", std::errc::is_a_directory},
+  };
+  for (const auto& c : cases) {
+    AppendingFile file;
+    EXPECT_EQ(file.Create(c.path.string()),
+              "cannot write " + c.path.string() + ": " + std::make_error_code(c.reason).message());
+    EXPECT_FALSE(file.IsOpen());
+  }
+  EXPECT_TRUE(fs::is_directory(dir / "taken"));
+}
+
+}  // namespace
+}  // namespace twosets
