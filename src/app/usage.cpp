@@ -65,8 +65,9 @@ std::string ProgramHelp() {
       "  --help         shows this text and exits\n"
       "  --version      shows the version and exits\n"
       "\n"
-      "Exit codes: 0 after the last screen; 1 when graphics cannot start; 255 after\n"
-      "Ctrl+C or a closed window; a run-time error's number otherwise.\n";
+      "Exit codes: 0 after the last screen; 1 when graphics cannot start; 2 when the\n"
+      "--record FILE cannot be created; 255 after Ctrl+C or a closed window; a\n"
+      "run-time error's number otherwise.\n";
   return text;
 }
 
