@@ -1,5 +1,5 @@
 // Area-weighted scaling of the picture: per axis, the screen pixels each space pixel covers and
-// by how much; rows first, then columns of the scaled rows.
+// by how much; rows first (a few at a time), then columns of the scaled rows.
 #include "devices/common/sharp_scale.h"
 
 #include <algorithm>
@@ -75,38 +75,47 @@ void ScaleToSpace(const PictureLayout& layout, const ScreenRect& rect,
   // The screen pixels under the bounds, neighbours of the rectangle included.
   const int sx0 = columns.first.front();
   const int sx1 = columns.first.back() + columns.count.back();
-  const int sy0 = rows.first.front();
-  const int sy1 = rows.first.back() + rows.count.back();
   const int w = bounds.w;
-  // Each screen row scaled across, four channels a pixel, in units of 1/layout.width.
-  std::vector<uint32_t> across(static_cast<size_t>(sy1 - sy0) * w * 4);
+  // Screen rows scaled across, four channels a pixel in units of 1/layout.width, kept for as long
+  // as the space's rows below still need them: a few rows, never the whole picture.
+  const int slots = *std::max_element(rows.count.begin(), rows.count.end()) + 1;
+  std::vector<uint32_t> across(static_cast<size_t>(slots) * w * 4);
+  std::vector<int> heldRow(static_cast<size_t>(slots), -1);
   std::vector<uint32_t> row(static_cast<size_t>(sx1 - sx0));
-  for (int sy = sy0; sy < sy1; ++sy) {
+  const auto scaledAcross = [&](int sy) -> const uint32_t* {
+    const size_t slot = static_cast<size_t>(sy % slots);
+    uint32_t* out = &across[slot * w * 4];
+    if (heldRow[slot] == sy) return out;
+    heldRow[slot] = sy;
+    std::fill(out, out + static_cast<size_t>(w) * 4, 0u);
     source(sy, sx0, sx1, row.data());
-    uint32_t* out = &across[static_cast<size_t>(sy - sy0) * w * 4];
-    for (int d = 0; d < w; ++d, out += 4) {
+    uint32_t* o = out;
+    for (int d = 0; d < w; ++d, o += 4) {
       const int* weight = &columns.weights[columns.start[d]];
       const uint32_t* colour = &row[columns.first[d] - sx0];
       for (int t = 0; t < columns.count[d]; ++t) {
         const uint32_t c = colour[t];
         const uint32_t k = static_cast<uint32_t>(weight[t]);
-        out[0] += (c & 0xFF) * k;
-        out[1] += ((c >> 8) & 0xFF) * k;
-        out[2] += ((c >> 16) & 0xFF) * k;
-        out[3] += (c >> 24) * k;
+        o[0] += (c & 0xFF) * k;
+        o[1] += ((c >> 8) & 0xFF) * k;
+        o[2] += ((c >> 16) & 0xFF) * k;
+        o[3] += (c >> 24) * k;
       }
     }
-  }
+    return out;
+  };
   // Then down each column; the sums are in units of 1/(width x height) of a pixel's colour.
   const uint64_t whole = uint64_t{kScreenWidth} * kScreenHeight;
+  const uint32_t* taps[kScreenHeight];
   for (int d = 0; d < bounds.h; ++d) {
     uint32_t* out = target + (bounds.y + d) * pitch + bounds.x;
     const int* weight = &rows.weights[rows.start[d]];
-    const uint32_t* first = &across[static_cast<size_t>(rows.first[d] - sy0) * w * 4];
+    const int count = rows.count[d];
+    for (int t = 0; t < count; ++t) taps[t] = scaledAcross(rows.first[d] + t);
     for (int x = 0; x < w; ++x) {
       uint64_t sum[4] = {0, 0, 0, 0};
-      for (int t = 0; t < rows.count[d]; ++t) {
-        const uint32_t* in = first + (static_cast<size_t>(t) * w + x) * 4;
+      for (int t = 0; t < count; ++t) {
+        const uint32_t* in = taps[t] + static_cast<size_t>(x) * 4;
         for (int c = 0; c < 4; ++c) sum[c] += uint64_t{in[c]} * static_cast<uint32_t>(weight[t]);
       }
       uint32_t pixel = 0;
