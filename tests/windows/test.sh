@@ -186,7 +186,7 @@ start() {
   window=""
   local deadline=$((SECONDS + 60))
   while [[ -z "$window" ]]; do
-    window="$(xdotool search --onlyvisible --name '^TwoSets( — .*)?$' 2>/dev/null | head -n1 || true)"
+    window="$(xdotool search --onlyvisible --name '^TwoSets' 2>/dev/null | head -n1 || true)"
     [[ -n "$window" ]] && break
     ((SECONDS < deadline)) || { echo "the window did not appear" >&2; return 1; }
     if ! kill -0 "$program" 2>/dev/null; then
