@@ -14,7 +14,7 @@ void UnwatchWindow() {}
 void NoteWindowSystemEvent(const SDL_Event&) {}
 bool WindowLost() { return false; }
 bool FullScreenByWindowManager(SDL_Window*) { return true; }
-void NameWindowInUtf8(SDL_Window*, const char*) {}
+bool NameWindowInUtf8(SDL_Window*, const char*) { return false; }
 void ReleaseButtonsInWindowSystem(SDL_Window*) {}
 
 }  // namespace twosets

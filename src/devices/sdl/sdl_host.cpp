@@ -200,7 +200,8 @@ bool SdlHost::OpenWindow(std::string& reason) {
     width = fits.width;
     height = fits.height;
   }
-  window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+  // An ASCII title first: SDL's X11 start-up leaks the one the C locale cannot convert.
+  window_ = SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                              height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ == nullptr) {
     reason = std::string("cannot open a window: ") + SDL_GetError();
@@ -224,7 +225,7 @@ bool SdlHost::OpenWindow(std::string& reason) {
       return false;
     }
   }
-  NameWindowInUtf8(window_, title_.c_str());
+  if (!NameWindowInUtf8(window_, title_.c_str())) SDL_SetWindowTitle(window_, title_.c_str());
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   if (x11) WatchWindow(window_);
@@ -257,8 +258,7 @@ void SdlHost::SaveScreenshot(std::span<const uint8_t> screen) {
 void SdlHost::SetTitle(std::string_view title) {
   title_ = title;
   if (window_ == nullptr) return;
-  SDL_SetWindowTitle(window_, title_.c_str());
-  NameWindowInUtf8(window_, title_.c_str());
+  if (!NameWindowInUtf8(window_, title_.c_str())) SDL_SetWindowTitle(window_, title_.c_str());
 }
 
 void SdlHost::ShowSystemCursor(bool shown) {

@@ -48,8 +48,9 @@ bool WindowLost();
 // manager that offers it, SDL takes the window for full screen and lays the picture out at a size
 // the window never gets; the host then covers the screen with the window itself.
 bool FullScreenByWindowManager(SDL_Window* window);
-// Gives the window its title in UTF-8 (_NET_WM_NAME), after SDL has set it.
-void NameWindowInUtf8(SDL_Window* window, const char* title);
+// Gives the window its title in UTF-8 (_NET_WM_NAME and WM_NAME) in SDL's place; false when the
+// window is not on X11, and SDL's own SDL_SetWindowTitle should.
+bool NameWindowInUtf8(SDL_Window* window, const char* title);
 
 // SDL believes a button down until it sees that button's release, and ignores the next press
 // until then; when the release can never reach the window (it was unmapped under the held
