@@ -138,6 +138,7 @@ const SessionCase kSessions[] = {
     {"pairs", 0, kAllScreens},
     {"clamped", 0, kAllScreens},
     {"full_set", 0, kAllScreens},
+    {"second_set_full", 0, kAllScreens},
     {"break", 255, {"entry.png", "report.txt"}},  // no Enter ever leaves the circle screen
     {"close", 255, {"report.txt"}},
 };

@@ -109,4 +109,13 @@ void PointerQueue::ApplyAll(EmulatedMouseDriver& driver) {
   queriesSinceChange_ = changed ? 0 : kQueriesPerState;
 }
 
+void PointerQueue::Drain(EmulatedMouseDriver& driver) {
+  for (const PointerEvent& event : pending_) {
+    driver.MoveTo(event.x, event.y);
+    if (event.buttonChange) driver.SetButtons(event.buttons);
+  }
+  pending_.clear();
+  queriesSinceChange_ = kQueriesPerState;
+}
+
 }  // namespace twosets

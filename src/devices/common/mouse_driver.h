@@ -72,6 +72,9 @@ class PointerQueue {
   bool StateSeen() const { return queriesSinceChange_ >= kQueriesPerState; }
   // Called as a wait ends: applies what happened meanwhile, as the rule above says.
   void ApplyAll(EmulatedMouseDriver& driver);
+  // Called while the program reads keys, when nobody polls the mouse: everything pending just
+  // happens, and the buttons end as they are, with nothing left for a later query.
+  void Drain(EmulatedMouseDriver& driver);
   void Clear() { pending_.clear(); }
 
  private:

@@ -290,7 +290,7 @@ Key WindowDevice::ReadKey() {
       host_.Note(DeviceProgress::kKeyRead);
       return key;
     }
-    pointer_.ApplyAll(driver_);  // nobody polls the mouse during a key wait
+    pointer_.Drain(driver_);  // nobody polls the mouse during a key wait
     PresentIfDue();
     BeginWaiting(INT64_MAX);
     Sleep(WindowHost::kForever, WaitKind::kKey);

@@ -219,7 +219,7 @@ Key VirtualDevice::ReadKey() {
       // Nobody polls the mouse meanwhile: whatever the pointer does just happens.
       if (!timeline_.empty()) now_ = std::max(now_, KeyWaitEnd());
       ApplyDue();
-      due_.ApplyAll(driver_);
+      due_.Drain(driver_);
       continue;
     }
     BeginNextAction();
