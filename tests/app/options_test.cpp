@@ -125,9 +125,9 @@ TEST(ProgramHelp, ListsEveryInputWithinEightyColumns) {
   std::string word, joined;
   while (words >> word) joined.append(" ").append(word);
   for (const InputHelp& input : KeysAndMouse()) {
-    EXPECT_NE(joined.find(" " + std::string(input.input) + " " + std::string(input.effect)),
-              std::string::npos)
-        << input.input;
+    std::string entry = " ";  // built piece by piece: GCC 12 at -O3 takes `" " + s` for overlap
+    entry.append(input.input).append(" ").append(input.effect);
+    EXPECT_NE(joined.find(entry), std::string::npos) << input.input;
   }
 }
 
