@@ -9,29 +9,16 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/folder_files.h"
+
 namespace fs = std::filesystem;
 
 namespace twosets {
 namespace {
 
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("appending_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
-
 TEST(AppendingFile, StandsInPlaceAtOnceAndHoldsEachAppendAsItComes) {
-  const fs::path dir = FreshDir("grows");
-  const fs::path outside = FreshDir("outside");
+  const fs::path dir = FreshDir("appending_grows");
+  const fs::path outside = FreshDir("appending_outside");
   std::ofstream(outside / "victim.txt") << "keep";
   fs::create_symlink(outside / "victim.txt", dir / "session.txt");
   AppendingFile file;
@@ -48,7 +35,7 @@ TEST(AppendingFile, StandsInPlaceAtOnceAndHoldsEachAppendAsItComes) {
 }
 
 TEST(AppendingFile, AFileThatCannotBeCreatedIsNamedWithTheReason) {
-  const fs::path dir = FreshDir("fails");
+  const fs::path dir = FreshDir("appending_fails");
   fs::create_directories(dir / "taken");
   const struct {
     fs::path path;

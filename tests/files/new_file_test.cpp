@@ -10,25 +10,12 @@
 #include <map>
 #include <sstream>
 
+#include "support/folder_files.h"
+
 namespace fs = std::filesystem;
 
 namespace twosets {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-fs::path FreshDir(const std::string& name) {
-  const fs::path dir =
-      fs::path(testing::TempDir()) / ("new_file_" + std::to_string(getpid()) + "_" + name);
-  fs::remove_all(dir);
-  fs::create_directories(dir);
-  return dir;
-}
 
 TEST(PicturesFolder, FollowsTheUsersSettingsThenPicturesThenTheCurrentFolder) {
   struct Case {
@@ -69,7 +56,7 @@ TEST(PicturesFolder, FollowsTheUsersSettingsThenPicturesThenTheCurrentFolder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const fs::path home = FreshDir("home");
+    const fs::path home = FreshDir("new_file_home");
     for (const char* folder : c.folders) fs::create_directories(home / folder);
     const fs::path config = home / (c.configHomeSet ? "conf" : ".config");
     if (c.userDirs != nullptr) {
@@ -91,8 +78,8 @@ TEST(PicturesFolder, FollowsTheUsersSettingsThenPicturesThenTheCurrentFolder) {
 }
 
 TEST(WriteNewFile, TakesTheNextFreeNameAndNeverWritesThroughASymlink) {
-  const fs::path dir = FreshDir("names");
-  const fs::path outside = FreshDir("outside");
+  const fs::path dir = FreshDir("new_file_names");
+  const fs::path outside = FreshDir("new_file_outside");
   std::ofstream(dir / "shot.png") << "old";
   fs::create_symlink(outside / "victim.png", dir / "shot-2.png");  // dangling: nothing there yet
   const NewFile third = WriteNewFile(dir.string(), "shot", ".png", "new");
@@ -107,7 +94,7 @@ TEST(WriteNewFile, TakesTheNextFreeNameAndNeverWritesThroughASymlink) {
 }
 
 TEST(WriteNewFile, AFolderThatCannotBeOpenedIsNamedWithTheReason) {
-  const fs::path dir = FreshDir("missing") / "gone";
+  const fs::path dir = FreshDir("new_file_missing") / "gone";
   const NewFile result = WriteNewFile(dir.string(), "shot", ".png", "bytes");
   EXPECT_EQ(result.path, "");
   EXPECT_EQ(result.error, "cannot write " + (dir / "shot.png").string() + ": " +

@@ -15,21 +15,12 @@
 #include <sstream>
 #include <thread>
 
+#include "support/folder_files.h"
+
 namespace fs = std::filesystem;
 
 namespace twosets {
 namespace {
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
-}
 
 // A disk that is full once `room` bytes have gone out, and whose move of `failingMove` fails.
 class FaultySet : public OutputSet {
@@ -65,23 +56,7 @@ class OutputSetTest : public testing::Test {
   }
   void TearDown() override { fs::remove_all(root_); }
 
-  // Every entry of the folder with what it is: a file's bytes, "<dir>", "<fifo>", "-> target".
-  std::map<std::string, std::string> Snapshot() const {
-    std::map<std::string, std::string> entries;
-    for (const auto& entry : fs::directory_iterator(dir_)) {
-      const std::string name = entry.path().filename().string();
-      if (entry.is_symlink()) {
-        entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-      } else if (entry.is_directory()) {
-        entries[name] = "<dir>";
-      } else if (entry.is_fifo()) {
-        entries[name] = "<fifo>";
-      } else {
-        entries[name] = ReadFile(entry.path());
-      }
-    }
-    return entries;
-  }
+  std::map<std::string, std::string> Snapshot() const { return twosets::Snapshot(dir_); }
 
   fs::path root_;
   fs::path dir_;

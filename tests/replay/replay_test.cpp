@@ -20,6 +20,7 @@
 #include "platform/video_memory.h"
 #include "replay/png_file.h"
 #include "replay/script.h"
+#include "support/folder_files.h"
 
 namespace fs = std::filesystem;
 
@@ -34,17 +35,6 @@ const std::vector<std::string> kAllScreens = {"centroids.png", "circle.png",  "e
 bool Regenerating() {
   const char* value = std::getenv("TWOSETS_REGENERATE");
   return value != nullptr && std::string(value) == "1";
-}
-
-std::string ReadFile(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
-
-void WriteFile(const fs::path& path, const std::string& text) {
-  std::ofstream(path, std::ios::binary) << text;
 }
 
 // A produced file against its expected copy under data/ (or the copy rewritten).
@@ -362,24 +352,6 @@ TEST_F(ReplayTool, RunsTheExampleOnASmallStack) {
                   dir_.string() + "'"),
             0);
   EXPECT_EQ(ReadFile(dir_ / "report.txt"), ReadFile(kData / "basic.report.txt"));
-}
-
-// Every entry of a folder with what it is: a file's bytes, "<dir>", "<fifo>" or "-> target".
-std::map<std::string, std::string> Snapshot(const fs::path& dir) {
-  std::map<std::string, std::string> entries;
-  for (const auto& entry : fs::directory_iterator(dir)) {
-    const std::string name = entry.path().filename().string();
-    if (entry.is_symlink()) {
-      entries[name] = "-> " + fs::read_symlink(entry.path()).string();
-    } else if (entry.is_directory()) {
-      entries[name] = "<dir>";
-    } else if (entry.is_fifo()) {
-      entries[name] = "<fifo>";
-    } else {
-      entries[name] = ReadFile(entry.path());
-    }
-  }
-  return entries;
 }
 
 // Names of outputs that point out of DIR, or would block whoever opens them, are replaced by the
