@@ -12,33 +12,13 @@
 
 #include "harness/png_file.h"
 #include "session.h"
+#include "steps.h"
+#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
 
-std::string TestName() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
 namespace fs = std::filesystem;
-
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
-
-// Two small sets, each ended with a right click; leaves the program at the circle screen.
-void EnterTwoSets(Session& s) {
-  s.Click(120, 110);
-  s.Click(260, 200);
-  s.RightClick();
-  s.Click(420, 330);
-  s.Click(330, 400);
-  s.RightClick();
-}
 
 // Waits until the program's standard error holds `count` lines that begin with prefix; returns
 // what follows the prefix on each.
@@ -113,11 +93,11 @@ TEST(Desktop, TheScreenshotKeysSaveTheReplaysPngIntoThePicturesFolder) {
   EXPECT_NE(saved[0], saved[1]);  // the second of the same second gets -2
   const ReplayResult replay = s.ReplayAll();
   ASSERT_EQ(replay.exitCode, 3) << replay.stderrText;  // ran out on the circle screen
-  const std::string expected = ReadBytes(replay.dir + "/circle.png");
+  const std::string expected = ReadFile(replay.dir + "/circle.png");
   ASSERT_FALSE(expected.empty());
   for (const std::string& name : saved) {
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{8}-\d{6}(-2)?\.png)"))) << name;
-    EXPECT_TRUE(ReadBytes(home + "/Bilder/twosets-" + name) == expected) << name;
+    EXPECT_TRUE(ReadFile(home + "/Bilder/twosets-" + name) == expected) << name;
   }
   // Nothing reached the program: the echo goes on where "hi" ended.
   s.Type("!");
@@ -234,7 +214,7 @@ void ExpectWindowShowsReplay(Session& s, const std::string& record, const std::s
   std::optional<RgbImage> seen;
   const bool same = WaitUntil(
       [&] {
-        const std::string text = ReadBytes(record);
+        const std::string text = ReadFile(record);
         if (text != replayed) {
           replayed = text;
           const ReplayResult replay = RunReplay(text, dir);
@@ -298,9 +278,9 @@ TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
     s.Client().Tap(XK_Return);
   }
   EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
-  const ReplayResult whole = RunReplay(ReadBytes(record), s.Artifacts() + "/replay-whole");
+  const ReplayResult whole = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
   EXPECT_EQ(whole.exitCode, 0) << whole.stderrText;
-  const std::string text = ReadBytes(record);
+  const std::string text = ReadFile(record);
   EXPECT_TRUE(text.starts_with("# A session of twosets ")) << text.substr(0, 200);
   EXPECT_NE(text.find(" buttons 3 "), std::string::npos);  // both buttons held together
   EXPECT_NE(text.find(" esc\n"), std::string::npos);
@@ -351,7 +331,7 @@ TEST(Desktop, ARecordedBreakOrCloseReplaysToTheSameExitCode) {
       s.Break();
     }
     EXPECT_EQ(s.WaitExit(Ms(5000)), c.code) << s.ProgramReport();
-    const ReplayResult replay = RunReplay(ReadBytes(record), s.Artifacts() + "/replay-whole");
+    const ReplayResult replay = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
     EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText;
     EXPECT_EQ(replay.stdoutText, s.ProgramStdout());
     EXPECT_EQ(replay.stdoutText, c.out);

@@ -9,26 +9,11 @@
 #include <sstream>
 
 #include "session.h"
+#include "steps.h"
+#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
-
-std::string TestName() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  // Parameterised names hold slashes; each test keeps one folder of pictures.
-  for (char& c : name) {
-    if (c == '/') c = '-';
-  }
-  return name;
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // How the device must lay out the 640 x 480 screen in a window of each size, worked out by hand
 // so that the harness's own layout (which builds the expected pictures) is checked too.
@@ -153,7 +138,7 @@ TEST_P(FocusLostWhileHeld, TheButtonCountsAsReleasedAndTheRunGoesOn) {
   s.HoldAcrossFocusLoss(250, 350, 900, GetParam());
   s.Click(450, 380);
   s.RightClick();  // the real window's discs compared with the replay's plain clicks
-  const std::string report = ReadText(s.ReplayAll().dir + "/report.txt");
+  const std::string report = ReadFile(s.ReplayAll().dir + "/report.txt");
   EXPECT_NE(report.find("A 3 = "), std::string::npos) << report;
   EXPECT_EQ(report.find("A 4 = "), std::string::npos) << report;
   EXPECT_NE(report.find("B 2 = "), std::string::npos) << report;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "session.h"
+#include "steps.h"
+#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
@@ -12,11 +14,6 @@ Session::Options UnderOpenbox() {
   Session::Options options;
   options.openbox = true;
   return options;
-}
-
-std::string TestName() {
-  return std::string("UnderOpenbox.") +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name();
 }
 
 TEST(UnderOpenbox, AWholeSessionMatchesItsReplayScreenByScreen) {

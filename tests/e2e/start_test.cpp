@@ -4,30 +4,13 @@
 #include <signal.h>
 
 #include "session.h"
+#include "steps.h"
+#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
 
-std::string TestName() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string name = std::string(info->test_suite_name()) + "." + info->name();
-  for (char& c : name) {
-    if (c == '/') c = '-';
-  }
-  return name;
-}
-
 constexpr char kGraphicsError[] = "Graphics error:Graphics hardware not detected\n";
-
-// Two small sets; leaves the program at the circle screen.
-void EnterTwoSets(Session& s) {
-  s.Click(120, 110);
-  s.Click(260, 200);
-  s.RightClick();
-  s.Click(420, 330);
-  s.Click(330, 400);
-  s.RightClick();
-}
 
 void EndWithFourEnters(Session& s) {
   for (int screen = 0; screen < 4; ++screen) s.Enter();

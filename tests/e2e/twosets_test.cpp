@@ -2,26 +2,13 @@
 // console line, and the input cases that only a real window system produces.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "replay/script.h"
 #include "session.h"
+#include "steps.h"
+#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
-
-std::string TestName() {
-  const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
-  return std::string(info->test_suite_name()) + "." + info->name();
-}
-
-std::string ReadText(const std::string& path) {
-  std::ifstream file(path);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
-}
 
 // Counts the pixels of r that are not black.
 int Lit(const RgbImage& image, const Rect& r) {
@@ -30,16 +17,6 @@ int Lit(const RgbImage& image, const Rect& r) {
     for (int x = r.x; x < r.x + r.width; ++x) lit += image.At(x, y) != 0 ? 1 : 0;
   }
   return lit;
-}
-
-// Two small sets, each ended with a right click; leaves the program at the circle screen.
-void EnterTwoSets(Session& s) {
-  s.Click(120, 110);
-  s.Click(260, 200);
-  s.RightClick();
-  s.Click(420, 330);
-  s.Click(330, 400);
-  s.RightClick();
 }
 
 TEST(TwoSets, FourEntersEndTheProgramWithZeroAndEveryScreenMatches) {
@@ -67,7 +44,7 @@ TEST(TwoSets, FourEntersEndTheProgramWithZeroAndEveryScreenMatches) {
 // as the replay renders it, and the script the session writes reads as the same actions.
 TEST(TwoSets, TheReplayExampleActedOutInTheWindowMatchesItsReplay) {
   const std::string path = std::string(TWOSETS_E2E_REPLAY_DATA) + "/basic.txt";
-  const ParsedScript script = ParseScript(ReadText(path), path);
+  const ParsedScript script = ParseScript(ReadFile(path), path);
   ASSERT_TRUE(script.errors.empty()) << script.errors.front();
   Session s(TestName());
   for (const UserAction& action : script.actions) s.Do(action);
@@ -109,7 +86,7 @@ TEST(TwoSets, AHeldButtonRepeatsAndBothButtonsEndASet) {
   s.Both(500, 300);
   s.CheckScreen();
   // The window showed what the replay rendered; the replay's report counts the points.
-  const std::string report = ReadText(s.ReplayAll().dir + "/report.txt");
+  const std::string report = ReadFile(s.ReplayAll().dir + "/report.txt");
   EXPECT_NE(report.find("A 3 = "), std::string::npos) << report;
   EXPECT_EQ(report.find("A 4 = "), std::string::npos) << report;
   EXPECT_EQ(report.find("B 2 = "), std::string::npos) << report;
