@@ -3,44 +3,45 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "devices/sdl/x11_info.h"
 #include "devices/sdl/x11_quirks.h"
 
 namespace twosets {
 namespace {
 
-// The window a property of type WINDOW names, or 0.
-Window WindowProperty(Display* display, Window window, Atom property) {
+// The 32-bit items, at most `most`, of a window's property of the given type; none when it has
+// no such property.
+std::vector<unsigned long> PropertyItems(Display* display, Window window, Atom property,
+                                         Atom wantedType, long most) {
   Atom type = 0;
   int format = 0;
   unsigned long count = 0;
   unsigned long after = 0;
   unsigned char* data = nullptr;
-  Window named = 0;
-  if (XGetWindowProperty(display, window, property, 0, 1, False, XA_WINDOW, &type, &format, &count,
-                         &after, &data) == Success &&
-      type == XA_WINDOW && format == 32 && count == 1) {
-    named = *reinterpret_cast<Window*>(data);
+  std::vector<unsigned long> items;
+  if (XGetWindowProperty(display, window, property, 0, most, False, wantedType, &type, &format,
+                         &count, &after, &data) == Success &&
+      type == wantedType && format == 32) {
+    const auto* first = reinterpret_cast<const unsigned long*>(data);
+    items.assign(first, first + count);
   }
   if (data != nullptr) XFree(data);
-  return named;
+  return items;
+}
+
+// The window a property of type WINDOW names, or 0.
+Window WindowProperty(Display* display, Window window, Atom property) {
+  const std::vector<unsigned long> items = PropertyItems(display, window, property, XA_WINDOW, 1);
+  return items.size() == 1 ? items[0] : 0;
 }
 
 bool Supports(Display* display, Window root, Atom wanted) {
-  Atom type = 0;
-  int format = 0;
-  unsigned long count = 0;
-  unsigned long after = 0;
-  unsigned char* data = nullptr;
-  bool found = false;
-  if (XGetWindowProperty(display, root, XInternAtom(display, "_NET_SUPPORTED", False), 0, 4096,
-                         False, XA_ATOM, &type, &format, &count, &after, &data) == Success &&
-      type == XA_ATOM && format == 32) {
-    const Atom* atoms = reinterpret_cast<Atom*>(data);
-    for (unsigned long i = 0; i < count && !found; ++i) found = atoms[i] == wanted;
-  }
-  if (data != nullptr) XFree(data);
-  return found;
+  const std::vector<unsigned long> atoms =
+      PropertyItems(display, root, XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+  return std::find(atoms.begin(), atoms.end(), wanted) != atoms.end();
 }
 
 }  // namespace
