@@ -140,7 +140,7 @@ void FuzzScript(std::string_view text) {
   const UserSession session{.actions = actions};
   const RunOutcome outcome = RunAndCheck(session);
   // The replay tool's own runner must see the same end.
-  const SessionResult replay = RunSession(actions, false);
+  const SessionResult replay = RunSession(actions);
   if (replay.scriptRanOut != outcome.ranOut ||
       (!outcome.ranOut && replay.exitCode != outcome.exitCode)) {
     FailSession(session, "the replay ended with " + std::to_string(replay.exitCode) +

@@ -25,21 +25,21 @@ std::string AppendingFile::Create(const std::string& path) {
   if (name.empty() || name == "." || name == "..") {
     return fail(std::make_error_code(std::errc::is_a_directory));
   }
-  folder_ = std::make_unique<Folder>();
-  if (const std::error_code error = folder_->Open(dir)) return fail(error);
-  if (folder_->Kind(name) == EntryKind::kDirectory) {
+  Folder folder;  // needed only to place the file
+  if (const std::error_code error = folder.Open(dir)) return fail(error);
+  if (folder.Kind(name) == EntryKind::kDirectory) {
     return fail(std::make_error_code(std::errc::is_a_directory));
   }
   std::string tempName;
-  if (const std::error_code error = folder_->CreateTemporary(name, tempName, file_)) {
+  if (const std::error_code error = folder.CreateTemporary(name, tempName, file_)) {
     return fail(error);
   }
-  if (const std::error_code error = folder_->Replace(tempName, name)) {
+  if (const std::error_code error = folder.Replace(tempName, name)) {
     Folder::Close(file_);
-    folder_->Remove(tempName);
+    folder.Remove(tempName);
     return fail(error);
   }
-  folder_->Flush();
+  folder.Flush();
   return "";
 }
 

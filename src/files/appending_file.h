@@ -1,6 +1,5 @@
 // A file written as it goes: a session's record, which a crash must not take away.
 #pragma once
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -29,7 +28,6 @@ class AppendingFile {
 
  private:
   std::string path_;
-  std::unique_ptr<Folder> folder_;
   NativeFile file_;
   std::string error_;
 };

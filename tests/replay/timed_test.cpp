@@ -13,7 +13,7 @@ namespace {
 SessionResult Replay(const std::string& text) {
   const ParsedScript script = ParseScript(text, "s");
   EXPECT_TRUE(script.errors.empty()) << testing::PrintToString(script.errors);
-  return RunSession(script.actions, false);
+  return RunSession(script.actions);
 }
 
 void ExpectSameSession(const SessionResult& a, const SessionResult& b) {

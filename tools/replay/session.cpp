@@ -95,19 +95,15 @@ SessionResult RunSession(const ActionSource& next, const TraceSink& trace) {
   return result;
 }
 
-SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace) {
+SessionResult RunSession(const std::vector<UserAction>& actions) {
   size_t at = 0;
-  std::vector<GraphCall> trace;
-  const TraceSink sink = [&trace](const GraphCall& call) { trace.push_back(call); };
-  SessionResult result = RunSession(
+  return RunSession(
       [&](UserAction& action) {
         if (at == actions.size()) return false;
         action = actions[at++];
         return true;
       },
-      keepTrace ? sink : TraceSink{});
-  result.trace = std::move(trace);
-  return result;
+      TraceSink{});
 }
 
 }  // namespace twosets

@@ -23,8 +23,7 @@ struct SessionResult {
   ProgramPhase phase = ProgramPhase::kStartUp;  // where the program was at the end
   std::vector<ScreenShot> shots;                // in the order taken
   std::vector<ReportScreen> report;
-  std::vector<GraphCall> trace;  // every graphics call, when a list's run keeps them
-  std::string output;            // the program's standard output
+  std::string output;  // the program's standard output
 };
 
 inline constexpr int kExitScriptRanOut = 3;
@@ -38,7 +37,7 @@ using TraceSink = std::function<void(const GraphCall& call)>;
 // next only when the program is about to need it; trace, when given, receives the calls.
 SessionResult RunSession(const ActionSource& next, const TraceSink& trace);
 
-// The same over a list of actions; keepTrace fills the result's trace.
-SessionResult RunSession(const std::vector<UserAction>& actions, bool keepTrace);
+// The same over a list of actions, with no trace.
+SessionResult RunSession(const std::vector<UserAction>& actions);
 
 }  // namespace twosets
