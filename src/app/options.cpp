@@ -25,11 +25,11 @@ ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ost
     const std::string& arg = args[i];
     if (arg == "--record" || arg.starts_with("--record=")) {
       const bool joined = arg != "--record";
-      if (!joined && i + 1 == args.size()) {
-        err << "twosets: --record needs a FILE (twosets --help lists the options)\n";
-        return {.run = false, .exitCode = 2};
+      if (joined) {
+        options.recordFile = arg.substr(9);
+      } else if (i + 1 < args.size()) {
+        options.recordFile = args[++i];
       }
-      options.recordFile = joined ? arg.substr(9) : args[++i];
       if (options.recordFile.empty()) {
         err << "twosets: --record needs a FILE (twosets --help lists the options)\n";
         return {.run = false, .exitCode = 2};

@@ -279,8 +279,7 @@ void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
 
 Key WindowDevice::ReadKey() {
   for (;;) {
-    if (open_) host_.Poll();
-    if (TakeBreak()) {
+    if (TakeBreak()) {  // which takes the host's pending input first
       host_.Note(DeviceProgress::kKeyRead);
       return {KeyKind::kBreak, 0};
     }

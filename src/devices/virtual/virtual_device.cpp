@@ -54,24 +54,24 @@ VirtualDevice& VirtualDevice::Break() { return Add({.kind = ActionKind::kBreak})
 VirtualDevice& VirtualDevice::Close() { return Add({.kind = ActionKind::kClose}); }
 VirtualDevice& VirtualDevice::Wait(int ms) { return Add({.kind = ActionKind::kWait, .ms = ms}); }
 
+bool VirtualDevice::HaveNextAction() {
+  if (nextAction_ < actions_.size()) return true;
+  if (!onActionsEnd) return false;
+  // The used actions go; the source adds the next ones.
+  actions_.clear();
+  nextAction_ = 0;
+  return onActionsEnd(*this) && !actions_.empty();
+}
+
 void VirtualDevice::BeginNextAction() {
-  if (nextAction_ == actions_.size()) {
-    actions_.clear();
-    nextAction_ = 0;
-    if (!onActionsEnd || !onActionsEnd(*this) || actions_.empty()) throw ScriptExhausted{};
-  }
+  if (!HaveNextAction()) throw ScriptExhausted{};
   Begin(actions_[nextAction_++]);
   ScheduleTimed();
 }
 
 void VirtualDevice::ScheduleTimed() {
   for (;;) {
-    if (nextAction_ == actions_.size()) {
-      if (!onActionsEnd) return;
-      actions_.clear();
-      nextAction_ = 0;
-      if (!onActionsEnd(*this) || actions_.empty()) return;
-    }
+    if (!HaveNextAction()) return;
     if (actions_[nextAction_].at < 0) return;
     Begin(actions_[nextAction_++]);
   }

@@ -100,6 +100,8 @@ class VirtualDevice : public Device {
   };
 
   VirtualDevice& Add(Action action);
+  // Whether an action is left, asking onActionsEnd for more once the list is used up.
+  bool HaveNextAction();
   void BeginNextAction();
   void Begin(const Action& action);
   // Begins the timed actions that come next: their input waits in the timeline for its time.
