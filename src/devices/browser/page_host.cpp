@@ -63,11 +63,9 @@ void PageHost::PressEnter() {
 
 void CanvasImage(const ComposedPicture& picture, std::vector<uint32_t>& rgba) {
   rgba.resize(static_cast<size_t>(kScreenWidth) * kScreenHeight);
-  uint8_t indices[kScreenWidth];
   for (int y = 0; y < kScreenHeight; ++y) {
-    picture.Row(y, 0, kScreenWidth, indices);
-    uint32_t* row = rgba.data() + static_cast<size_t>(y) * kScreenWidth;
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = kCanvasColours[indices[x]];
+    picture.RowPixels(y, 0, kScreenWidth, kCanvasColours,
+                      rgba.data() + static_cast<size_t>(y) * kScreenWidth);
   }
 }
 
@@ -118,10 +116,8 @@ void PageHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int 
   for (int i = 0; i < count; ++i) {
     const ScreenRect& r = rects[i];
     for (int y = r.y; y < r.y + r.h; ++y) {
-      uint8_t indices[kScreenWidth];
-      picture.Row(y, r.x, r.x + r.w, indices);
-      uint32_t* row = image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x;
-      for (int k = 0; k < r.w; ++k) row[k] = kCanvasColours[indices[k]];
+      picture.RowPixels(y, r.x, r.x + r.w, kCanvasColours,
+                        image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x);
     }
     PagePutImage(image_.data(), r.x, r.y, r.w, r.h);
   }

@@ -49,6 +49,13 @@ void ComposedPicture::Row(int y, int x0, int x1, uint8_t* out) const {
   }
 }
 
+void ComposedPicture::RowPixels(int y, int x0, int x1, std::span<const uint32_t, 16> palette,
+                                uint32_t* out) const {
+  uint8_t indices[kScreenWidth];
+  Row(y, x0, x1, indices);
+  for (int x = x0; x < x1; ++x) out[x - x0] = palette[indices[x - x0]];
+}
+
 WindowDevice::WindowDevice(WindowHost& host) : host_(host) { host_.Attach(*this); }
 
 WindowDevice::~WindowDevice() { CloseScreen(); }

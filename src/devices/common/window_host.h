@@ -26,6 +26,8 @@ class ComposedPicture {
       : video_(video), pointerShown_(pointerShown), pointerX_(pointerX), pointerY_(pointerY) {}
   // Writes the colour indices of row y, columns [x0, x1) of the screen, to out[0, x1 - x0).
   void Row(int y, int x0, int x1, uint8_t* out) const;
+  // The same row as 32-bit pixels of a host's palette.
+  void RowPixels(int y, int x0, int x1, std::span<const uint32_t, 16> palette, uint32_t* out) const;
   uint8_t At(int x, int y) const {
     uint8_t colour = 0;
     Row(y, x, x + 1, &colour);

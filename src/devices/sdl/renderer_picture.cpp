@@ -56,12 +56,10 @@ void RendererPicture::Put(const ComposedPicture& picture, const PictureLayout& l
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-  uint8_t indices[kScreenWidth];
   for (int y = 0; y < kScreenHeight; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
-                                            static_cast<ptrdiff_t>(y) * pitch);
-    picture.Row(y, 0, kScreenWidth, indices);
-    for (int x = 0; x < kScreenWidth; ++x) row[x] = kPalette[indices[x]];
+    picture.RowPixels(y, 0, kScreenWidth, kPalette,
+                      reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) +
+                                                  static_cast<ptrdiff_t>(y) * pitch));
   }
   SDL_UnlockTexture(texture_);
   SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);

@@ -89,10 +89,10 @@ void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPic
         continue;
       }
       first = row;
-      uint8_t indices[kScreenWidth];
-      picture.Row(y, rect.x, rect.x + rect.w, indices);
+      uint32_t pixels[kScreenWidth];
+      picture.RowPixels(y, rect.x, rect.x + rect.w, colours, pixels);
       for (int x = rect.x; x < rect.x + rect.w; ++x) {
-        const uint32_t colour = colours[indices[x - rect.x]];
+        const uint32_t colour = pixels[x - rect.x];
         const int sx = layout.offsetX + x * s;
         for (int dx = 0; dx < s; ++dx) {
           if (sx + dx >= 0 && sx + dx < surface->w) row[sx + dx] = colour;
@@ -106,9 +106,7 @@ void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPic
 void Scale(SDL_Surface* surface, const PictureLayout& layout, const ComposedPicture& picture,
            const uint32_t (&colours)[16], const ScreenRect& rect) {
   const ScreenRowSource source = [&](int y, int x0, int x1, uint32_t* out) {
-    uint8_t indices[kScreenWidth];
-    picture.Row(y, x0, x1, indices);
-    for (int x = x0; x < x1; ++x) out[x - x0] = colours[indices[x - x0]];
+    picture.RowPixels(y, x0, x1, colours, out);
   };
   ScaleToSpace(layout, rect, source, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4,
                surface->w, surface->h);
