@@ -198,9 +198,11 @@ bool SdlHost::OpenWindow(std::string& reason) {
     width = fits.width;
     height = fits.height;
   }
-  // An ASCII title first: SDL's X11 start-up leaks the one the C locale cannot convert.
-  window_ = SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                             height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // An ASCII title first: SDL's X11 start-up leaks the one the C locale cannot convert. Hidden
+  // until the way to show the picture is found: a renderer may make the window anew.
+  window_ =
+      SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
   if (window_ == nullptr) {
     reason = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
@@ -226,6 +228,7 @@ bool SdlHost::OpenWindow(std::string& reason) {
   if (!NameWindowInUtf8(window_, title_.c_str())) SDL_SetWindowTitle(window_, title_.c_str());
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
+  SDL_ShowWindow(window_);
   if (x11) WatchWindow(window_);
   // Only now: an interrupt before the window is taken from the flag at the first wait.
   StartInterruptThread();
