@@ -2,51 +2,143 @@
 # Installs what is missing, then builds and runs every test: the unit and whole-program tests,
 # the end-to-end tests in a private X server, the Debian package's test, the same again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, the format
-# check, and the Windows zip under Wine.
+# check, and the Windows zip under Wine. A failed step does not stop the steps that do not need
+# it; the run ends with a summary of every step and exits non-zero when one failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 jobs="$(nproc)"
 "$root/scripts/install-deps.sh" test
 
-step() { printf '\n=== %s\n' "$*"; }
+# The steps, in order. A step is a function run in a subshell of its own with `set -e`, so its
+# first failing command fails it and the script goes on with the next step.
+declare -a stepNames=() stepResults=() stepNotes=() stepSeconds=()
 
-step "format check"
-mapfile -t sources < <(cd "$root" && git ls-files '*.h' '*.cpp' 2>/dev/null || find src tests tools bench fuzz -name '*.h' -o -name '*.cpp')
-(cd "$root" && clang-format --dry-run -Werror "${sources[@]}")
+# run_step NAME FUNCTION [NEEDED_STEP...]: runs FUNCTION unless a step it needs did not pass.
+run_step() {
+  local name="$1" fn="$2" needed result note="" start rc
+  shift 2
+  for needed in "$@"; do
+    if [[ "$(step_result "$needed")" != passed ]]; then
+      leave_out "$name" "needs \"$needed\", which did not pass"
+      return 0
+    fi
+  done
+  printf '\n=== %s\n' "$name"
+  start=$SECONDS
+  set +e
+  (
+    set -euo pipefail
+    "$fn"
+  )
+  rc=$?
+  set -e
+  result=passed
+  if ((rc != 0)); then
+    result=failed
+    note="exit code $rc"
+  fi
+  record_step "$name" "$result" "$note" $((SECONDS - start))
+}
 
-step "build and test"
-cmake -S "$root" --preset dev >/dev/null
-cmake --build "$root/build" -j"$jobs"
-ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+# leave_out NAME REASON: a step that cannot run here.
+leave_out() {
+  printf '\n=== %s\nleft out: %s\n' "$1" "$2"
+  record_step "$1" "left out" "$2" ""
+}
 
-step "Debian package (tests/package/test.sh)"
-if command -v dpkg-deb >/dev/null; then
+record_step() {
+  stepNames+=("$1")
+  stepResults+=("$2")
+  stepNotes+=("$3")
+  stepSeconds+=("$4")
+}
+
+step_result() {
+  local i
+  for i in "${!stepNames[@]}"; do
+    if [[ "${stepNames[$i]}" == "$1" ]]; then
+      printf '%s' "${stepResults[$i]}"
+      return
+    fi
+  done
+  printf 'not run'
+}
+
+format_check() {
+  local sources
+  mapfile -t sources < <(cd "$root" && git ls-files '*.h' '*.cpp' 2>/dev/null || find src tests tools bench fuzz -name '*.h' -o -name '*.cpp')
+  cd "$root"
+  clang-format --dry-run -Werror "${sources[@]}"
+}
+
+build_and_test() {
+  cmake -S "$root" --preset dev >/dev/null
+  cmake --build "$root/build" -j"$jobs"
+  ctest --test-dir "$root/build" --output-on-failure -j"$jobs"
+}
+
+package_test() {
   "$root/tests/package/test.sh"
-else
-  echo "skipped: no dpkg here to build a .deb"
-fi
+}
 
-step "sanitizer build and test (ASan, UBSan)"
-cmake -S "$root" --preset asan >/dev/null
-cmake --build "$root/build-asan" -j"$jobs"
-ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+sanitizer_build_and_test() {
+  cmake -S "$root" --preset asan >/dev/null
+  cmake --build "$root/build-asan" -j"$jobs"
+  ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+    ctest --test-dir "$root/build-asan" --output-on-failure -j"$jobs"
+}
 
-if [[ -x "$root/scripts/fuzz.sh" ]]; then
-  step "fuzz corpus and smoke"
+fuzz_smoke() {
   "$root/scripts/fuzz.sh" --smoke
-fi
+}
 
-if [[ -x "$root/web/test.sh" ]]; then
-  step "browser test"
+browser_test() {
   "$root/web/test.sh"
-fi
+}
 
-step "Windows zip under Wine"
-if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
+windows_test() {
+  local windowsZip
   # The zip as it ships: package.sh names it on its last line.
   windowsZip="$("$root/scripts/package.sh" windows | tail -n1)"
   "$root/tests/windows/test.sh" --zip "$windowsZip"
+}
+
+run_step "format check" format_check
+run_step "build and test" build_and_test
+if command -v dpkg-deb >/dev/null; then
+  run_step "Debian package (tests/package/test.sh)" package_test
 else
-  echo "skipped: the Windows build takes SDL2 and libpng from Debian's source packages"
+  leave_out "Debian package (tests/package/test.sh)" "no dpkg here to build a .deb"
 fi
+run_step "sanitizer build and test (ASan, UBSan)" sanitizer_build_and_test
+if [[ -x "$root/scripts/fuzz.sh" ]]; then
+  run_step "fuzz corpus and smoke" fuzz_smoke
+else
+  leave_out "fuzz corpus and smoke" "no scripts/fuzz.sh"
+fi
+if [[ -x "$root/web/test.sh" ]]; then
+  run_step "browser test" browser_test
+else
+  leave_out "browser test" "no web/test.sh"
+fi
+if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
+  run_step "Windows zip under Wine" windows_test
+else
+  leave_out "Windows zip under Wine" "the Windows build takes SDL2 and libpng from Debian's source packages (no apt-get and dpkg here)"
+fi
+
+# The summary: every step, what became of it and how long it took.
+failures=0
+printf '\n=== summary\n'
+for i in "${!stepNames[@]}"; do
+  seconds="${stepSeconds[$i]:+${stepSeconds[$i]} s}"
+  line="$(printf '%-9s %-45s %7s' "${stepResults[$i]}" "${stepNames[$i]}" "${seconds:--}")"
+  [[ -n "${stepNotes[$i]}" ]] && line+="  (${stepNotes[$i]})"
+  printf '%s\n' "$line"
+  [[ "${stepResults[$i]}" == failed ]] && failures=$((failures + 1))
+done
+if ((failures > 0)); then
+  printf '%d of %d steps failed\n' "$failures" "${#stepNames[@]}"
+  exit 1
+fi
+printf 'every step that ran passed\n'
