@@ -1,5 +1,6 @@
 // The circle screen: the circle around the first set, and every point's distance to it.
 #include "analysis/screens.h"
+#include "analysis/set_colours.h"
 #include "analysis/state.h"
 #include "geometry/distance.h"
 #include "geometry/ray.h"
@@ -59,17 +60,17 @@ void CircleScreen() {
   SetLineStyle(SolidLn, 0, NormWidth);
   SetColor(15);
   DrawPoints(State.SetA, State.CountA);
-  SetColor(5);
+  SetColor(kSecondSetColour);
   DrawPoints(State.SetB, State.CountB);
   SetColor(15);
 
   for (State.I = 1; State.I <= State.CountA; State.I = Add16(State.I, 1)) {
     ReportPoint(State.SetA[State.I], 0, 4, 15);
   }
-  SetColor(5);
+  SetColor(kSecondSetColour);
   State.ColumnOffset = kSecondColumn;
   for (State.I = 1; State.I <= State.CountB; State.I = Add16(State.I, 1)) {
-    ReportPoint(State.SetB[State.I], State.ColumnOffset, 14, 5);
+    ReportPoint(State.SetB[State.I], State.ColumnOffset, 14, kSecondSetColour);
   }
 }
 

@@ -1,5 +1,6 @@
 // The pair screens: nearest pair, farthest pair and centroids, with separator, feet and rows.
 #include "analysis/screens.h"
+#include "analysis/set_colours.h"
 #include "analysis/state.h"
 #include "geometry/distance.h"
 #include "geometry/foot.h"
@@ -104,7 +105,7 @@ void ReportSecondSetPoint(const PointRec& pt, const PointRec& p, const PointRec&
   FindFoot(pt, p, q);
   SetColor(14);
   Line(Low16(State.Center.X), Low16(State.Center.Y), Low16(pt.X), Low16(pt.Y));
-  SetColor(5);
+  SetColor(kSecondSetColour);
   State.BestDist = Distance(State.Center.X, State.Center.Y, pt.X, pt.Y);
   const PointRec& f = State.Center;
   const bool mark = pt.X > f.X || pt.Y > f.Y || (pt.X < f.X && pt.Y < f.Y);
@@ -132,7 +133,7 @@ void PairScreen() {
   ClearDevice();
   SetColor(15);
   DrawPoints(State.SetA, State.CountA);
-  SetColor(5);
+  SetColor(kSecondSetColour);
   DrawPoints(State.SetB, State.CountB);
   SetColor(2);
   SetLineStyle(SolidLn, 0, ThickWidth);
@@ -149,7 +150,7 @@ void PairScreen() {
     WriteRowHead(0, State.I);
     if (paired) ReportFirstSetPoint(State.SetA[State.I], p, q);
   }
-  SetColor(5);
+  SetColor(kSecondSetColour);
   State.ColumnOffset = kSecondColumn;
   for (State.I = 1; State.I <= State.CountB; State.I = Add16(State.I, 1)) {
     WriteRowHead(State.ColumnOffset, State.I);

@@ -2,6 +2,7 @@
 #include "analysis/program.h"
 
 #include "analysis/screens.h"
+#include "analysis/set_colours.h"
 #include "analysis/state.h"
 #include "graphics/graph.h"
 #include "mouse/mouse.h"
@@ -21,9 +22,10 @@ void EnterWait() { ReadLine(); }
 void ProgramBody() {
   InitGraphics();
   DrawAxes();
-  // The first set takes colour 15, which the plot frame leaves current.
+  // The first set takes colour 15, which the plot frame leaves current; the progress tracker
+  // knows the second entry by its colour.
   State.CountA = InputPoints(State.SetA);
-  SetColor(5);
+  SetColor(kSecondSetColour);
   State.CountB = InputPoints(State.SetB);
   CircleScreen();
   EnterWait();

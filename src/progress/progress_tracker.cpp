@@ -1,14 +1,9 @@
 // The program's phases as its calls mark them, and the texts of its analysis screens.
 #include "progress/progress_tracker.h"
 
+#include "analysis/set_colours.h"
+
 namespace twosets {
-namespace {
-
-// The second set is drawn in magenta, which the driver sets itself as the first entry ends;
-// the plot frame and the first set draw in other colours.
-constexpr int kSecondSetColour = 5;
-
-}  // namespace
 
 void ProgressTracker::Called(const GraphCall& call) {
   switch (call.op) {
