@@ -27,8 +27,13 @@ std::string AppendingFile::Create(const std::string& path) {
   }
   Folder folder;  // needed only to place the file
   if (const std::error_code error = folder.Open(dir)) return fail(error);
-  if (folder.Kind(name) == EntryKind::kDirectory) {
-    return fail(std::make_error_code(std::errc::is_a_directory));
+  const EntryKind kind = folder.Kind(name);
+  if (kind == EntryKind::kDirectory) return fail(std::make_error_code(std::errc::is_a_directory));
+  // A device stays what it is: the recording would replace it with a file (the system's null
+  // device too, for a program run as root).
+  if (kind == EntryKind::kDevice) {
+    error_ = "cannot write " + path + ": it is a device file, which a recording never replaces";
+    return error_;
   }
   std::string tempName;
   if (const std::error_code error = folder.CreateTemporary(name, tempName, file_)) {

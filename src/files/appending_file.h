@@ -15,8 +15,8 @@ class AppendingFile {
   AppendingFile& operator=(const AppendingFile&) = delete;
 
   // Creates the file at path, empty: a new file under a temporary name in its folder, moved over
-  // whatever stood at the name (a symlink is replaced, never followed). Returns "" or the reason,
-  // as "cannot write PATH: reason".
+  // whatever stood at the name (a symlink is replaced, never followed), except a folder or a
+  // device file, which stay. Returns "" or the reason, as "cannot write PATH: reason".
   std::string Create(const std::string& path);
   // Hands the bytes to the system at once, so they outlast the program; false on failure, with
   // the reason in Error().

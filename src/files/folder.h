@@ -14,7 +14,8 @@ struct NativeFile {
   bool IsOpen() const { return handle != -1; }
 };
 
-enum class EntryKind : uint8_t { kMissing, kDirectory, kOther };
+// kDevice: a character or block device file.
+enum class EntryKind : uint8_t { kMissing, kDirectory, kDevice, kOther };
 
 // A folder held open, so that names inside it cannot be redirected through a symlink on the way.
 // Names are single path components; nothing here ever follows a symlink at a name.

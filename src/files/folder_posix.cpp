@@ -90,7 +90,9 @@ EntryKind Folder::Kind(const std::string& name) const {
   if (fstatat(Descriptor(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return EntryKind::kMissing;
   }
-  return S_ISDIR(status.st_mode) ? EntryKind::kDirectory : EntryKind::kOther;
+  if (S_ISDIR(status.st_mode)) return EntryKind::kDirectory;
+  if (S_ISCHR(status.st_mode) || S_ISBLK(status.st_mode)) return EntryKind::kDevice;
+  return EntryKind::kOther;
 }
 
 std::error_code Folder::Replace(const std::string& from, const std::string& to) {

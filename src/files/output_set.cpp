@@ -124,7 +124,8 @@ bool OutputSet::Commit(const std::vector<std::string>& unproduced) {
   std::vector<std::string> removing;
   for (const std::string& name : unproduced) {
     // A folder of that name holds no earlier output: it is left alone.
-    if (folder_.Kind(name) != EntryKind::kOther) continue;
+    const EntryKind kind = folder_.Kind(name);
+    if (kind == EntryKind::kMissing || kind == EntryKind::kDirectory) continue;
     keep(name);
     removing.push_back(name);
   }

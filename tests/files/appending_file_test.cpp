@@ -3,6 +3,8 @@
 #include "files/appending_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -52,6 +54,22 @@ TEST(AppendingFile, AFileThatCannotBeCreatedIsNamedWithTheReason) {
     EXPECT_FALSE(file.IsOpen());
   }
   EXPECT_TRUE(fs::is_directory(dir / "taken"));
+}
+
+TEST(AppendingFile, ADeviceFileStaysWhatItIs) {
+  // A null device of the test's own where the test may make one (as root), else the system's,
+  // which a user cannot replace anyway: either way a broken check harms nothing.
+  const fs::path dir = FreshDir("appending_device");
+  fs::path device = dir / "null";
+  if (mknod(device.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) device = "/dev/null";
+  AppendingFile file;
+  EXPECT_EQ(file.Create(device.string()),
+            "cannot write " + device.string() +
+                ": it is a device file, which a recording never replaces");
+  EXPECT_FALSE(file.IsOpen());
+  EXPECT_TRUE(fs::is_character_file(device));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}),
+            device.parent_path() == dir ? 1 : 0);  // no temporary file left
 }
 
 }  // namespace
