@@ -119,7 +119,7 @@ TEST_F(GraphLibrary, ReportsEachCallAsAValueThatReadsAsTheCall) {
   recorder.device = &device;
   SetGraphObserver(&recorder);
   int16_t driver = Detect, mode = 0;
-  InitGraph(driver, mode, "C:\\BGI");
+  InitGraph(driver, mode, "C:\\DRIVERS");
   SetLineStyle(SolidLn, 0xFFFF, ThickWidth);
   OutTextXY(-3, 479, "say \"hi\"");
   GetMaxY();
@@ -128,7 +128,7 @@ TEST_F(GraphLibrary, ReportsEachCallAsAValueThatReadsAsTheCall) {
   std::vector<std::string> lines;
   for (const auto& [call, open] : recorder.calls) lines.push_back(FormatCall(call));
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "InitGraph(0, 0, \"C:\\\\BGI\")",
+                       "InitGraph(0, 0, \"C:\\\\DRIVERS\")",
                        "SetLineStyle(0, 65535, 3)",
                        "OutTextXY(-3, 479, \"say \\\"hi\\\"\")",
                        "GetMaxY()",
