@@ -129,9 +129,14 @@ struct Rig {
   }
 };
 
-// Pointer actions, in the host's space.
+// Pointer actions, in the host's space. The buttons become those held, each changed one as the
+// host hands it up: a press or a release (the others change nothing).
 auto Press(uint8_t buttons, int x = 320, int y = 240) {
-  return [=](WindowInput& input) { input.ButtonsChanged(buttons, x, y); };
+  return [=](WindowInput& input) {
+    for (const uint8_t bit : {kLeftButton, kRightButton, kMiddleButton}) {
+      input.ButtonChanged(bit, (buttons & bit) != 0, x, y);
+    }
+  };
 }
 auto MoveTo(int x, int y) {
   return [=](WindowInput& input) { input.PointerMoved(x, y); };
@@ -147,7 +152,11 @@ TEST(WindowDevice, EveryButtonStateIsSeenByAWholePass) {
   };
   const Case cases[] = {
       {"a tap whose press and release arrive together", {{0, 1}, {0, 0}}, 0, 0, {1, 1, 0}},
-      {"both buttons tapped", {{0, 3}, {0, 0}}, 0, 0, {3, 3, 0}},
+      {"both buttons tapped: each press and release a state of its own",
+       {{0, 3}, {0, 0}},
+       0,
+       0,
+       {1, 1, 3, 3, 2, 2, 0}},
       {"a press and release inside a wait are not seen", {{10, 1}, {20, 0}}, 0, 300, {0, 0}},
       {"a left press one query saw before a wait stays a whole pass after it",
        {{0, 1}, {50, 0}},
@@ -204,9 +213,8 @@ TEST(WindowDevice, SleepsUntilInputWithNoTimerAndWakesAtOnce) {
   EXPECT_TRUE(rig.host.sleeps.empty());
 
   // A key wait sleeps for ever too, and the key ends it.
-  rig.host.At(rig.host.now + 7000, [](WindowInput& input) {
-    input.KeyTyped({KeyKind::kEnter, 0});
-  });
+  rig.host.At(rig.host.now + 7000,
+              [](WindowInput& input) { input.KeyPressed(HostKey::kEnter, 0, false); });
   rig.host.sleeps.clear();
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kEnter);
   ASSERT_FALSE(rig.host.sleeps.empty());
@@ -299,8 +307,8 @@ TEST(WindowDevice, MapsHostPositionsThroughTheLayoutAndKeepsItsOwnKeys) {
   EXPECT_EQ(rig.Call(3).DX, 100);
 
   rig.host.At(rig.host.now + 1, [](WindowInput& input) {
-    input.Command(DeviceCommand::kToggleFullScreen);
-    input.KeyTyped({KeyKind::kChar, 'a'});
+    input.KeyPressed(HostKey::kF11, 0, false);
+    input.TextTyped('a');
   });
   EXPECT_EQ(rig.device.ReadKey().ch, 'a');
   EXPECT_EQ(rig.host.fullScreenToggles, 1);
@@ -321,10 +329,10 @@ TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingT
   EXPECT_EQ(rig.device.Layout().width, 933);
   EXPECT_EQ(rig.device.Layout().wholeScale, 0);
   rig.host.At(rig.host.now + 1, [](WindowInput& input) {
-    input.Command(DeviceCommand::kScreenshot);
-    input.Command(DeviceCommand::kToggleWholeScales);
+    input.KeyPressed(HostKey::kF12, 0, false);
+    input.KeyPressed(HostKey::kF9, 0, false);
     input.PointerMoved(180 + 100, 110 + 50);
-    input.KeyTyped({KeyKind::kChar, 'a'});
+    input.TextTyped('a');
   });
   EXPECT_EQ(rig.device.ReadKey().ch, 'a');
   ASSERT_EQ(rig.host.screenshots.size(), 1u);
@@ -340,8 +348,8 @@ TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingT
   rig.device.Delay(20);
   EXPECT_TRUE(rig.host.puts.back().withBars);
   rig.host.At(rig.host.now, [](WindowInput& input) {
-    input.Command(DeviceCommand::kToggleWholeScales);
-    input.KeyTyped({KeyKind::kEnter, 0});
+    input.KeyPressed(HostKey::kF9, 0, false);
+    input.KeyPressed(HostKey::kEnter, 0, false);
   });
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kEnter);
   EXPECT_FALSE(rig.device.WholeScalesOnly());
@@ -365,8 +373,8 @@ TEST(WindowDevice, RecordsEveryInputOnTheProgramsClock) {
   rig.device.Delay(300);  // input inside it is stamped inside it
   EXPECT_EQ(rig.device.ProgramClock(), 502 + 300);
   rig.host.At(rig.host.now + 1000, [](WindowInput& input) {
-    input.KeyTyped({KeyKind::kChar, ' '});
-    input.KeyTyped({KeyKind::kBackspace, 0});
+    input.TextTyped(' ');
+    input.KeyPressed(HostKey::kBackspace, 0, false);
   });
   EXPECT_EQ(rig.device.ReadKey().ch, ' ');
   rig.host.At(rig.host.now + 7, [](WindowInput& input) { input.BreakNoted(); });
@@ -383,13 +391,88 @@ TEST(WindowDevice, RecordsEveryInputOnTheProgramsClock) {
                    }));
 }
 
-TEST(WindowDevice, FocusLostReleasesHeldButtonsAndABreakEndsTheKeyWait) {
+// Every host hands up its keys raw; the device's one table makes them the program's keys, a break,
+// or the device's own commands, and leaves the others to the host's system.
+TEST(WindowDevice, OneKeyTableForEveryHost) {
+  struct Case {
+    const char* name;
+    HostKey key;
+    uint8_t modifiers;
+    bool repeat;
+    bool taken;
+    const char* effect;  // what the device did: a key read, "full", "whole", "shot" or ""
+  };
+  const Case cases[] = {
+      {"Enter", HostKey::kEnter, 0, false, true, "enter"},
+      {"Enter held repeats", HostKey::kEnter, 0, true, true, "enter"},
+      {"Ctrl+Enter is Enter", HostKey::kEnter, kCtrlHeld, false, true, "enter"},
+      {"Backspace", HostKey::kBackspace, 0, false, true, "backspace"},
+      {"Esc", HostKey::kEscape, 0, false, true, "esc"},
+      {"Ctrl+C", HostKey::kC, kCtrlHeld, false, true, "break"},
+      {"Ctrl+Break", HostKey::kPause, kCtrlHeld, false, true, "break"},
+      {"C alone is only its text", HostKey::kC, 0, false, false, ""},
+      {"Pause alone", HostKey::kPause, 0, false, false, ""},
+      {"Alt+Enter", HostKey::kEnter, kAltHeld, false, true, "full"},
+      {"Alt+Enter held acts once", HostKey::kEnter, kAltHeld, true, true, ""},
+      {"F11", HostKey::kF11, 0, false, true, "full"},
+      {"F9", HostKey::kF9, 0, false, true, "whole"},
+      {"F9 held acts once", HostKey::kF9, 0, true, true, ""},
+      {"F12", HostKey::kF12, 0, false, true, "shot"},
+      {"Print Screen", HostKey::kPrintScreen, kCtrlHeld, false, true, "shot"},
+      {"another key", HostKey::kOther, 0, false, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig;
+    bool taken = false;
+    rig.host.At(rig.host.now, [&](WindowInput& input) {
+      taken = input.KeyPressed(c.key, c.modifiers, c.repeat);
+      input.TextTyped('z');  // the end of the case's keys
+    });
+    std::string effect;
+    const Key key = rig.device.ReadKey();
+    if (key.kind == KeyKind::kEnter) effect = "enter";
+    if (key.kind == KeyKind::kBackspace) effect = "backspace";
+    if (key.kind == KeyKind::kEscape) effect = "esc";
+    if (key.kind == KeyKind::kBreak) effect = "break";
+    if (rig.host.fullScreenToggles > 0) effect = "full";
+    if (rig.device.WholeScalesOnly()) effect = "whole";
+    if (!rig.host.screenshots.empty()) effect = "shot";
+    EXPECT_EQ(taken, c.taken);
+    EXPECT_EQ(effect, c.effect);
+    if (!effect.empty() && key.kind != KeyKind::kChar) {
+      EXPECT_EQ(rig.device.ReadKey().ch, 'z');  // one key read for one key
+    } else {
+      EXPECT_EQ(key.ch, 'z');  // the device's own keys never reach the program
+    }
+  }
+}
+
+// The device keeps the buttons held from the host's presses and releases: a release of a button
+// pressed outside the window changes nothing, and the focus going releases every held one, so
+// that its real release, when it comes, changes nothing either.
+TEST(WindowDevice, HoldsTheButtonStateAndReleasesItWhenTheFocusGoes) {
   Rig rig;
-  rig.host.At(rig.host.now, Press(1));
+  rig.host.At(rig.host.now, [](WindowInput& input) {
+    input.ButtonChanged(kRightButton, false, 320, 240);  // pressed outside the window
+    input.ButtonChanged(kLeftButton, true, 320, 240);
+    input.ButtonChanged(kLeftButton, true, 320, 240);  // a press already seen
+  });
   EXPECT_EQ(rig.Buttons(), 1);
   EXPECT_EQ(rig.Buttons(), 1);
+  rig.host.At(rig.host.now,
+              [](WindowInput& input) { input.ButtonChanged(kMiddleButton, true, 320, 240); });
+  EXPECT_EQ(rig.Buttons(), 5);
+  EXPECT_EQ(rig.Buttons(), 5);
   rig.host.At(rig.host.now, [](WindowInput& input) { input.FocusLost(); });
   EXPECT_EQ(rig.Buttons(), 0);
+  EXPECT_EQ(rig.Buttons(), 0);
+  rig.host.At(rig.host.now + 10, [](WindowInput& input) {
+    input.ButtonChanged(kLeftButton, false, 320, 240);
+    input.ButtonChanged(kRightButton, true, 320, 240);
+  });
+  rig.host.now += 10;
+  EXPECT_EQ(rig.Buttons(), 2);
   rig.host.At(rig.host.now + 100, [](WindowInput& input) { input.BreakNoted(); });
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBreak);
 }

@@ -38,6 +38,18 @@ uint8_t ButtonBit(unsigned short domButton) {
   }
 }
 
+// The DOM's name of a key, in the device's words. F9, F12 and Print Screen stay the browser's:
+// the page has its own controls for the whole-pixel scales and the picture.
+HostKey KeyOf(std::string_view key) {
+  if (key == "Enter") return HostKey::kEnter;
+  if (key == "Backspace") return HostKey::kBackspace;
+  if (key == "Escape") return HostKey::kEscape;
+  if (key == "c" || key == "C") return HostKey::kC;
+  if (key == "Pause" || key == "Cancel") return HostKey::kPause;
+  if (key == "F11") return HostKey::kF11;
+  return HostKey::kOther;
+}
+
 }  // namespace
 
 PageHost::PageHost() : image_(static_cast<size_t>(kScreenWidth) * kScreenHeight) {
@@ -50,14 +62,14 @@ void PageHost::PressEndSet() {
   if (input_ == nullptr) return;
   // A press and its release where the pointer is, as the right button gives them: the device
   // shows each state to a whole pass of the entry loop.
-  input_->ButtonsChanged(static_cast<uint8_t>(buttons_ | kRightButton), pointerX_, pointerY_);
-  input_->ButtonsChanged(buttons_, pointerX_, pointerY_);
+  input_->ButtonChanged(kRightButton, true, pointerX_, pointerY_);
+  input_->ButtonChanged(kRightButton, false, pointerX_, pointerY_);
   PageWake();
 }
 
 void PageHost::PressEnter() {
   if (input_ == nullptr) return;
-  input_->KeyTyped({KeyKind::kEnter, 0});
+  input_->KeyPressed(HostKey::kEnter, 0, false);
   PageWake();
 }
 
@@ -155,9 +167,7 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
   } else {
     const uint8_t bit = ButtonBit(event->button);
     if (bit == 0) return 0;
-    host.buttons_ = static_cast<uint8_t>(
-        eventType == EMSCRIPTEN_EVENT_MOUSEDOWN ? host.buttons_ | bit : host.buttons_ & ~bit);
-    host.input_->ButtonsChanged(host.buttons_, x, y);
+    host.input_->ButtonChanged(bit, eventType == EMSCRIPTEN_EVENT_MOUSEDOWN, x, y);
   }
   PageWake();
   return 0;
@@ -166,35 +176,22 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
 int PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   WindowInput& input = *static_cast<PageHost*>(self)->input_;
   const std::string_view key = event->key;
-  const bool enter = key == "Enter";
-  if ((enter && event->altKey) || key == "F11") {
-    // Inside the key's handler: the page honours full screen only there.
-    if (!event->repeat) input.Command(DeviceCommand::kToggleFullScreen);
-    return 1;
-  }
-  if (event->ctrlKey && (key == "c" || key == "C" || key == "Pause" || key == "Cancel")) {
-    input.BreakNoted();
-  } else if (enter) {
-    input.KeyTyped({KeyKind::kEnter, 0});
-  } else if (key == "Backspace") {
-    input.KeyTyped({KeyKind::kBackspace, 0});
-  } else if (key == "Escape") {
-    input.KeyTyped({KeyKind::kEscape, 0});
-  } else if (key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F && !event->metaKey &&
-             event->ctrlKey == event->altKey) {
-    // Printable ASCII only, as the console echoes it; Ctrl with Alt is AltGr on some layouts.
-    input.KeyTyped({KeyKind::kChar, key[0]});
-  } else {
-    return 0;  // the browser keeps its own keys
+  const uint8_t modifiers =
+      static_cast<uint8_t>((event->ctrlKey ? kCtrlHeld : 0) | (event->altKey ? kAltHeld : 0));
+  // Printable ASCII only, as the console echoes it; Ctrl with Alt is AltGr on some layouts.
+  const bool text = key.size() == 1 && key[0] >= 0x20 && key[0] < 0x7F && !event->metaKey &&
+                    event->ctrlKey == event->altKey;
+  // Full screen is honoured only inside the key's handler, where the device asks for it.
+  if (!input.KeyPressed(KeyOf(key), modifiers, event->repeat)) {
+    if (!text) return 0;  // the browser keeps its own keys
+    input.TextTyped(key[0]);
   }
   PageWake();
   return 1;
 }
 
 int PageHost::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
-  PageHost& host = *static_cast<PageHost*>(self);
-  host.buttons_ = 0;
-  host.input_->FocusLost();
+  static_cast<PageHost*>(self)->input_->FocusLost();
   PageWake();
   return 0;
 }

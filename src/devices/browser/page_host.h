@@ -45,7 +45,6 @@ class PageHost : public WindowHost {
   static int OnBlur(int eventType, const EmscriptenFocusEvent* event, void* self);
 
   WindowInput* input_ = nullptr;
-  uint8_t buttons_ = 0;
   // Where the page's last pointer event was, in screen pixels (unclamped).
   int pointerX_ = kScreenWidth / 2;
   int pointerY_ = kScreenHeight / 2;

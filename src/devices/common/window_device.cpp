@@ -85,7 +85,7 @@ void WindowDevice::Closed() {
   Exit(255);
 }
 
-void WindowDevice::KeyTyped(Key key) {
+void WindowDevice::Type(Key key) {
   switch (key.kind) {
     case KeyKind::kChar:
       Note({.verb = UserVerb::kType, .text = std::string(1, key.ch)});
@@ -161,11 +161,37 @@ void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
 
 void WindowDevice::PointerMoved(int x, int y) { Push(false, x, y); }
 
-void WindowDevice::ButtonsChanged(uint8_t buttons, int x, int y) {
+void WindowDevice::ButtonChanged(uint8_t button, bool down, int x, int y) {
+  const uint8_t buttons = static_cast<uint8_t>(down ? buttons_ | button : buttons_ & ~button);
   // A release of a button pressed outside the window, or a press already seen, changes nothing.
   if (buttons == buttons_) return;
   buttons_ = buttons;
   Push(true, x, y);
+}
+
+bool WindowDevice::KeyPressed(HostKey key, uint8_t modifiers, bool repeat) {
+  // The one key table of every windowed program. The device's own keys act once a press, however
+  // long they are held; the program's keys repeat as the system repeats them.
+  const bool ctrl = (modifiers & kCtrlHeld) != 0;
+  const bool alt = (modifiers & kAltHeld) != 0;
+  if ((key == HostKey::kEnter && alt) || key == HostKey::kF11) {
+    if (!repeat) Command(DeviceCommand::kToggleFullScreen);
+  } else if (key == HostKey::kF9) {
+    if (!repeat) Command(DeviceCommand::kToggleWholeScales);
+  } else if (key == HostKey::kF12 || key == HostKey::kPrintScreen) {
+    if (!repeat) Command(DeviceCommand::kScreenshot);
+  } else if (ctrl && (key == HostKey::kC || key == HostKey::kPause)) {
+    BreakNoted();
+  } else if (key == HostKey::kEnter) {
+    Type({KeyKind::kEnter, 0});
+  } else if (key == HostKey::kBackspace) {
+    Type({KeyKind::kBackspace, 0});
+  } else if (key == HostKey::kEscape) {
+    Type({KeyKind::kEscape, 0});
+  } else {
+    return false;
+  }
+  return true;
 }
 
 void WindowDevice::FocusLost() {

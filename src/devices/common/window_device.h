@@ -55,15 +55,26 @@ class WindowDevice : public Device, private WindowInput {
   }
 
  private:
+  // What the device does on the keys that never reach the program.
+  enum class DeviceCommand : uint8_t {
+    kToggleFullScreen,
+    kToggleWholeScales,  // whole-number scales only, or the fit
+    kScreenshot,         // keep a picture of the screen
+  };
+
   // WindowInput, from the host.
   void PointerMoved(int x, int y) override;
-  void ButtonsChanged(uint8_t buttons, int x, int y) override;
-  void KeyTyped(Key key) override;
+  void ButtonChanged(uint8_t button, bool down, int x, int y) override;
+  bool KeyPressed(HostKey key, uint8_t modifiers, bool repeat) override;
+  void TextTyped(char ch) override { Type({KeyKind::kChar, ch}); }
   void BreakNoted() override;
   void Closed() override;
   void FocusLost() override;
   void PictureLost() override { fullRedraw_ = true; }
-  void Command(DeviceCommand command) override;
+
+  // Queues a key for the program.
+  void Type(Key key);
+  void Command(DeviceCommand command);
 
   // Queues a pointer change at a position in the host's space.
   void Push(bool buttonChange, int spaceX, int spaceY);
@@ -94,7 +105,7 @@ class WindowDevice : public Device, private WindowInput {
   bool ready_ = false;
   bool cursorHidden_ = false;
   bool wholeScalesOnly_ = false;
-  uint8_t buttons_ = 0;  // as the host last reported them
+  uint8_t buttons_ = 0;  // held, as the host's presses and releases say
   int lastSpaceX_ = 0;
   int lastSpaceY_ = 0;
   // What the last present showed of the pointer.

@@ -41,12 +41,23 @@ class ComposedPicture {
   int pointerY_;
 };
 
-// What the device does on the keys that never reach the program.
-enum class DeviceCommand : uint8_t {
-  kToggleFullScreen,
-  kToggleWholeScales,  // whole-number scales only, or the fit
-  kScreenshot,         // keep a picture of the screen
+// The keys that mean something to the window device, as every host names them; the device's one
+// table gives each its meaning (a key for the program, a break, or one of the device's own).
+enum class HostKey : uint8_t {
+  kOther,  // any other key: the program sees it only as the text it types
+  kEnter,
+  kBackspace,
+  kEscape,
+  kC,      // with Ctrl: a break
+  kPause,  // Pause or Break (Cancel in a browser); with Ctrl: a break
+  kF9,
+  kF11,
+  kF12,
+  kPrintScreen,
 };
+
+// The modifiers held with a key, as bits.
+enum KeyModifier : uint8_t { kCtrlHeld = 1, kAltHeld = 2 };
 
 // What the program waits for while the device sleeps.
 enum class WaitKind : uint8_t { kPointer, kDelay, kKey };
@@ -58,18 +69,23 @@ enum class DeviceProgress : uint8_t {
   kKeyRead,    // a key was handed to the program
 };
 
-// Where a host hands its input: the window device. Positions are in the host's space (the pixels
-// the picture is laid out in, see WindowHost::Space); the device maps them to the screen.
+// Where a host hands its input, raw: the window device gives it its meaning. Positions are in the
+// host's space (the pixels the picture is laid out in, see WindowHost::Space); the device maps them
+// to the screen.
 class WindowInput {
  public:
   virtual ~WindowInput() = default;
   // The pointer moved to (x, y).
   virtual void PointerMoved(int x, int y) = 0;
-  // The buttons (the driver's bits: 1 left, 2 right, 4 middle) are now held, at (x, y).
-  virtual void ButtonsChanged(uint8_t buttons, int x, int y) = 0;
-  // A key for the program: a character, Enter, Backspace or Esc.
-  virtual void KeyTyped(Key key) = 0;
-  // Ctrl-Break or Ctrl+C, from the window or from outside it.
+  // One button (the driver's bit: 1 left, 2 right, 4 middle) went down or up at (x, y).
+  virtual void ButtonChanged(uint8_t button, bool down, int x, int y) = 0;
+  // A key went down with the modifiers (KeyModifier bits) held; repeat: the system repeats a
+  // held key. False when the key means nothing to the device or the program, so that a host may
+  // leave it to its system.
+  virtual bool KeyPressed(HostKey key, uint8_t modifiers, bool repeat) = 0;
+  // A printable ASCII character, as the keyboard's layout typed it.
+  virtual void TextTyped(char ch) = 0;
+  // Ctrl-Break or Ctrl+C from outside the window (a signal, a console).
   virtual void BreakNoted() = 0;
   // The window is closed, or gone: the program ends at once.
   virtual void Closed() = 0;
@@ -77,8 +93,6 @@ class WindowInput {
   virtual void FocusLost() = 0;
   // The host's picture is gone (exposed, resized, full screen): the next present redraws it all.
   virtual void PictureLost() = 0;
-  // One of the device's own keys.
-  virtual void Command(DeviceCommand command) = 0;
 };
 
 // A platform's window: open and close, the clock, the wait, putting the picture on the screen.

@@ -71,6 +71,33 @@ uint8_t ButtonBit(uint8_t sdlButton) {
   }
 }
 
+// SDL's name of a key, in the device's words.
+HostKey KeyOf(SDL_Keycode sym) {
+  switch (sym) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER:
+      return HostKey::kEnter;
+    case SDLK_BACKSPACE:
+      return HostKey::kBackspace;
+    case SDLK_ESCAPE:
+      return HostKey::kEscape;
+    case SDLK_c:
+      return HostKey::kC;
+    case SDLK_PAUSE:
+      return HostKey::kPause;
+    case SDLK_F9:
+      return HostKey::kF9;
+    case SDLK_F11:
+      return HostKey::kF11;
+    case SDLK_F12:
+      return HostKey::kF12;
+    case SDLK_PRINTSCREEN:
+      return HostKey::kPrintScreen;
+    default:
+      return HostKey::kOther;
+  }
+}
+
 // Writes the picture's rectangle into a 32-bit surface at the layout's whole-number scale.
 void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPicture& picture,
             const uint32_t (&colours)[16], const ScreenRect& rect) {
@@ -389,13 +416,9 @@ bool SdlHost::Handle(const SDL_Event& event) {
         case SDL_WINDOWEVENT_FOCUS_LOST:
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
-          if (buttons_ != 0) {
-            buttons_ = 0;
-            input.FocusLost();
-            ReleaseButtonsInWindowSystem(window_);
-            return true;
-          }
-          return false;
+          input.FocusLost();
+          ReleaseButtonsInWindowSystem(window_);
+          return true;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -413,34 +436,16 @@ bool SdlHost::Handle(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       const uint8_t bit = ButtonBit(event.button.button);
-      buttons_ = static_cast<uint8_t>(event.type == SDL_MOUSEBUTTONDOWN ? buttons_ | bit
-                                                                        : buttons_ & ~bit);
+      if (bit == 0) return false;
       ToSpace(event.button.x, event.button.y, x, y);
-      input.ButtonsChanged(buttons_, x, y);
+      input.ButtonChanged(bit, event.type == SDL_MOUSEBUTTONDOWN, x, y);
       return true;
     }
     case SDL_KEYDOWN: {
-      const SDL_Keycode sym = event.key.keysym.sym;
       const Uint16 mod = event.key.keysym.mod;
-      const bool enter = sym == SDLK_RETURN || sym == SDLK_KP_ENTER;
-      if ((enter && (mod & KMOD_ALT) != 0) || sym == SDLK_F11) {
-        if (event.key.repeat == 0) input.Command(DeviceCommand::kToggleFullScreen);
-      } else if (sym == SDLK_F9) {
-        if (event.key.repeat == 0) input.Command(DeviceCommand::kToggleWholeScales);
-      } else if (sym == SDLK_F12 || sym == SDLK_PRINTSCREEN) {
-        if (event.key.repeat == 0) input.Command(DeviceCommand::kScreenshot);
-      } else if ((mod & KMOD_CTRL) != 0 && (sym == SDLK_c || sym == SDLK_PAUSE)) {
-        input.BreakNoted();
-      } else if (enter) {
-        input.KeyTyped({KeyKind::kEnter, 0});
-      } else if (sym == SDLK_BACKSPACE) {
-        input.KeyTyped({KeyKind::kBackspace, 0});
-      } else if (sym == SDLK_ESCAPE) {
-        input.KeyTyped({KeyKind::kEscape, 0});
-      } else {
-        return false;
-      }
-      return true;
+      const uint8_t modifiers = static_cast<uint8_t>(((mod & KMOD_CTRL) != 0 ? kCtrlHeld : 0) |
+                                                     ((mod & KMOD_ALT) != 0 ? kAltHeld : 0));
+      return input.KeyPressed(KeyOf(event.key.keysym.sym), modifiers, event.key.repeat != 0);
     }
     case SDL_SYSWMEVENT:
       NoteWindowSystemEvent(event);
@@ -451,7 +456,7 @@ bool SdlHost::Handle(const SDL_Event& event) {
       for (const char* p = event.text.text; *p != '\0'; ++p) {
         const auto ch = static_cast<unsigned char>(*p);
         if (ch >= 0x20 && ch < 0x7F) {
-          input.KeyTyped({KeyKind::kChar, static_cast<char>(ch)});
+          input.TextTyped(static_cast<char>(ch));
           typed = true;
         }
       }

@@ -69,7 +69,6 @@ class SdlHost : public WindowHost {
   SDL_Window* window_ = nullptr;
   // The picture's way to the screen where the window has no surface.
   std::unique_ptr<RendererPicture> renderer_;
-  uint8_t buttons_ = 0;
   bool ownFullScreen_ = false;
   // The window's place before the host's own full screen.
   int placeX_ = 0;
