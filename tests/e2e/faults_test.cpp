@@ -10,7 +10,6 @@
 
 #include "session.h"
 #include "steps.h"
-#include "support/folder_files.h"
 
 namespace twosets::e2e {
 namespace {
@@ -137,12 +136,10 @@ TEST_P(FocusLostWhileHeld, TheButtonCountsAsReleasedAndTheRunGoesOn) {
   s.RightClick();
   s.HoldAcrossFocusLoss(250, 350, 900, GetParam());
   s.Click(450, 380);
-  s.RightClick();  // the real window's discs compared with the replay's plain clicks
-  const std::string report = ReadFile(s.ReplayAll().dir + "/report.txt");
-  EXPECT_NE(report.find("A 3 = "), std::string::npos) << report;
-  EXPECT_EQ(report.find("A 4 = "), std::string::npos) << report;
-  EXPECT_NE(report.find("B 2 = "), std::string::npos) << report;
-  EXPECT_EQ(report.find("B 3 = "), std::string::npos) << report;
+  // The real window's discs compared with the replay's plain clicks: a press taken as held would
+  // draw a point the replay lacks over its own (a count of the report's rows would also count
+  // the points of a plain click that a loaded machine held past 300 ms, which the check allows).
+  s.RightClick();
   for (int screen = 0; screen < 4; ++screen) s.Enter();
   EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
 }
@@ -238,13 +235,16 @@ TEST(FaultsHarness, ProcessorTimeTellsASpinningChildFromAWaitingOne) {
   wait.argv = {"sleep", "30"};
   Child spinning(spin);
   Child waiting(wait);
-  SleepFor(Ms(500));
-  // Compared with each other, not with the clock: tests never fail on a loaded machine's time.
+  // Until the spinner has used 300 ms, however long a loaded machine takes to give them; the
+  // sleeper never uses that much, on any machine.
+  ASSERT_TRUE(WaitUntil([&] { return spinning.CpuTime() >= Ms(300); }, Ms(60000)));
   const auto spun = spinning.CpuTime();
-  EXPECT_GT(spun, waiting.CpuTime());
+  EXPECT_LT(waiting.CpuTime(), Ms(300));
   spinning.Kill(SIGKILL);
-  ASSERT_TRUE(spinning.WaitExit(Ms(5000)));
-  EXPECT_GE(spinning.CpuTime(), spun) << "the whole run's time, once it has ended";
+  ASSERT_TRUE(spinning.WaitExit(Ms(30000)));
+  // The end's account comes in microseconds, the running one in nanoseconds: each cut to whole
+  // milliseconds, the same time may read 1 ms apart.
+  EXPECT_GE(spinning.CpuTime() + Ms(1), spun) << "the whole run's time, once it has ended";
 }
 
 std::string Describe(const Ending& e, Session& s) {

@@ -214,7 +214,63 @@ Session::Session(std::string testName, Options options)
 // connection, the window manager, the server.
 Session::~Session() = default;
 
-void Session::Record(const UserAction& action) { script_ += FormatAction(action) + "\n"; }
+void Session::Record(const UserAction& action) {
+  const std::string line = FormatAction(action) + "\n";
+  script_.push_back({line, {line}});
+}
+
+// The program's poll after its 300 ms wait comes no sooner than 300 ms after the press reached
+// the server, so a release that arrived within 300 ms of it adds no point, and each further
+// 300 ms may add one.
+constexpr int kPointWaitMs = 300;
+// More ways than this, and the session would replay too long to tell them apart.
+constexpr size_t kMostWays = 64;
+
+void Session::RecordPress(const UserAction& action, Ms held) {
+  const std::string line = FormatAction(action) + "\n";
+  Step step{line, {line}};
+  const std::string again = FormatAction({.verb = UserVerb::kClick, .x = action.x, .y = action.y});
+  const int meant = action.verb == UserVerb::kHold ? action.ms / kPointWaitMs : 0;
+  std::string more;
+  for (int extra = 1; extra <= static_cast<int>(held.count()) / kPointWaitMs - meant; ++extra) {
+    more += again + "\n";
+    step.ways.push_back(step.ways.front() + more);
+  }
+  script_.push_back(std::move(step));
+  size_t ways = 1;
+  for (const Step& each : script_) ways *= each.ways.size();
+  if (ways > kMostWays) {
+    Fail("the machine held the harness's button down too long on too many presses (the last " +
+         std::to_string(held.count()) + " ms) for the window to tell what the program took");
+  }
+}
+
+std::string Session::Script() const {
+  std::string text;
+  for (const Step& step : script_) text += step.meant;
+  return text;
+}
+
+std::vector<std::string> Session::Scripts() const {
+  std::vector<std::string> scripts{""};
+  for (const Step& step : script_) {
+    std::vector<std::string> longer;
+    for (const std::string& way : step.ways) {
+      for (const std::string& before : scripts) longer.push_back(before + way);
+    }
+    scripts = std::move(longer);
+  }
+  return scripts;
+}
+
+void Session::Settle(size_t way) {
+  // The same order as Scripts(): the first step's ways vary fastest.
+  for (Step& step : script_) {
+    const size_t n = step.ways.size();
+    step.ways = {step.ways[way % n]};
+    way /= n;
+  }
+}
 
 void Session::Do(const UserAction& action) {
   switch (action.verb) {
@@ -255,6 +311,16 @@ int Session::PointerY() const { return std::clamp<int>(pointerY_, kPointerTop, k
 
 Ms Session::PressMs() { return Ms(60 + (presses_++ * 23) % 61); }
 
+Ms Session::PressLeft(Ms hold) {
+  const Clock::time_point pressed = Clock::now();
+  client_->Button(1, true);
+  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  SleepFor(std::max(std::chrono::duration_cast<Us>(pressed + hold - Clock::now()), Us(0)));
+  client_->Button(1, false);
+  client_->Sync();  // the release has reached the server
+  return std::chrono::duration_cast<Ms>(Clock::now() - pressed);
+}
+
 std::optional<RgbImage> Session::CaptureScreen() {
   const std::optional<RgbImage> window = client_->Capture(window_);
   if (!window) return std::nullopt;
@@ -264,13 +330,13 @@ std::optional<RgbImage> Session::CaptureScreen() {
 void Session::Fail(const std::string& message) {
   std::ostringstream out;
   out << name_ << ": " << message << "\n  at: " << PhaseName(phase_) << "; the script so far:\n"
-      << script_ << "  the program: " << program_->Describe() << "\n";
+      << Scripts().front() << "  the program: " << program_->Describe() << "\n";
   const std::string programOut = program_->Stdout();
   const std::string programErr = program_->Stderr();
   if (!programOut.empty()) out << "  its stdout: " << Tail(programOut) << "\n";
   if (!programErr.empty()) out << "  its stderr: " << Tail(programErr) << "\n";
   out << "  pictures and scripts in " << dir_;
-  WriteFile(dir_ + "/script.txt", script_);
+  WriteFile(dir_ + "/script.txt", Scripts().front());
   throw std::runtime_error(out.str());
 }
 
@@ -350,13 +416,8 @@ void Session::EndSet() {
 }
 
 void Session::Click(int x, int y) {
-  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
-  const Deadline held(PressMs());
-  client_->Button(1, true);
-  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
-  SleepFor(held.Left());
-  client_->Button(1, false);
+  RecordPress({.verb = UserVerb::kClick, .x = x, .y = y}, PressLeft(PressMs()));
   if (InEntry()) WaitPointer(true, "the program polls for the next click");
 }
 
@@ -371,13 +432,8 @@ void Session::QuickClick(int x, int y) {
 }
 
 void Session::Hold(int x, int y, int ms) {
-  Record({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms});
   MoveAndWait(x, y);
-  const Deadline held{Ms(ms)};
-  client_->Button(1, true);
-  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
-  SleepFor(held.Left());
-  client_->Button(1, false);
+  RecordPress({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms}, PressLeft(Ms(ms)));
   if (InEntry()) WaitPointer(true, "the program polls for the next click");
 }
 
@@ -536,63 +592,86 @@ void Session::CheckScreen() {
   }
 }
 
+std::vector<RgbImage> Session::ReplayedScreens(const std::string& dir, std::string_view name) {
+  const std::vector<std::string> scripts = Scripts();
+  std::vector<RgbImage> screens;
+  std::string firstError;
+  for (size_t i = 0; i < scripts.size(); ++i) {
+    const std::string wayDir = i == 0 ? dir : dir + "/way-" + std::to_string(i);
+    const ReplayResult replay = RunReplay(scripts[i], wayDir);
+    const std::string png = wayDir + "/" + std::string(name) + ".png";
+    screens.push_back(fs::exists(png) ? ReadPng(png) : RgbImage{});
+    if (i == 0 && screens.back().width == 0) {
+      firstError = "twosets-replay rendered no " + std::string(name) +
+                   " screen for the script (exit code " + std::to_string(replay.exitCode) +
+                   "): " + replay.stderrText;
+    }
+  }
+  if (std::ranges::all_of(screens, [](const RgbImage& r) { return r.width == 0; })) {
+    Fail(firstError);
+  }
+  return screens;
+}
+
 void Session::CheckAnalysisScreen(std::string_view name) {
   // The script so far runs out at this screen's Enter wait, where the replay takes its picture.
   const std::string dir = dir_ + "/" + std::to_string(++checks_) + "-" + std::string(name);
-  const ReplayResult replay = RunReplay(script_, dir);
-  const std::string png = dir + "/" + std::string(name) + ".png";
-  if (!fs::exists(png)) {
-    Fail("twosets-replay rendered no " + std::string(name) + " screen for the script (exit code " +
-         std::to_string(replay.exitCode) + "): " + replay.stderrText);
-  }
-  CheckAgainst(ReadPng(png), name, {});
+  Settle(CheckAgainst(ReplayedScreens(dir, name), name, {}));
 }
 
 void Session::CheckEntry() {
   // The script including the action that ends the second set: the replay takes the entry's
   // picture as the screen is cleared for the circle.
   const std::string dir = dir_ + "/" + std::to_string(++checks_) + "-entry";
-  const ReplayResult replay = RunReplay(script_, dir);
-  const std::string png = dir + "/entry.png";
-  if (!fs::exists(png)) {
-    Fail("twosets-replay rendered no entry screen for the script (exit code " +
-         std::to_string(replay.exitCode) + "): " + replay.stderrText);
-  }
+  const std::vector<RgbImage> screens = ReplayedScreens(dir, "entry");
   // The pointer is drawn over the entry; its rectangle is left out of the comparison.
   const Rect pointer[] = {{PointerX(), PointerY(), kPointerWidth, kPointerHeight}};
   WaitPointer(true, "the program polls, the entry drawn");
-  CheckAgainst(ReadPng(png), "entry", pointer);
+  Settle(CheckAgainst(screens, "entry", pointer));
 }
 
-void Session::CheckAgainst(const RgbImage& expected, std::string_view name,
-                           std::span<const Rect> ignore) {
-  lastExpected_ = expected;
+size_t Session::CheckAgainst(const std::vector<RgbImage>& expected, std::string_view name,
+                             std::span<const Rect> ignore) {
   std::optional<RgbImage> seen;
-  RgbImage expectedWindow;
+  std::vector<RgbImage> expectedWindow(expected.size());
   std::vector<Rect> ignoreInWindow;
-  ImageDiff diff;
-  const bool same = WaitUntil(
+  ImageDiff diff;  // with the first way's picture, for the failure's message
+  std::optional<size_t> shown;
+  WaitUntil(
       [&] {
         seen = client_->Capture(window_);
         if (!seen) return !program_->Running();
         const PictureLayout layout = LayoutFor(seen->width, seen->height, wholeScalesOnly_);
-        if (expectedWindow.width != seen->width || expectedWindow.height != seen->height) {
-          expectedWindow = PictureInWindow(expected, seen->width, seen->height, wholeScalesOnly_);
-          ignoreInWindow.clear();
-          for (const Rect& r : ignore) {
-            ignoreInWindow.push_back(WindowRect(layout, r, seen->width, seen->height));
+        ignoreInWindow.clear();
+        for (const Rect& r : ignore) {
+          ignoreInWindow.push_back(WindowRect(layout, r, seen->width, seen->height));
+        }
+        for (size_t i = 0; i < expected.size(); ++i) {
+          if (expected[i].width == 0) continue;  // the replay rendered no such screen that way
+          RgbImage& window = expectedWindow[i];
+          if (window.width != seen->width || window.height != seen->height) {
+            window = PictureInWindow(expected[i], seen->width, seen->height, wholeScalesOnly_);
+          }
+          const ImageDiff d = CompareImages(window, *seen, ignoreInWindow);
+          if (i == 0) diff = d;
+          if (d.Same()) {
+            shown = i;
+            return true;
           }
         }
-        diff = CompareImages(expectedWindow, *seen, ignoreInWindow);
-        return diff.Same() || !program_->Running();
+        return !program_->Running();
       },
       options_.screen, Ms(2));
-  if (same && diff.Same() && seen) return;
+  if (shown && seen) {
+    lastExpected_ = expected[*shown];
+    return *shown;
+  }
+  lastExpected_ = expected.front();
   if (!seen) Fail("expected the " + std::string(name) + " screen; the window could not be read");
   const std::string saved = SaveDiffImages(dir_, std::to_string(checks_) + "-" + std::string(name),
-                                           expectedWindow, *seen, ignoreInWindow);
+                                           expectedWindow.front(), *seen, ignoreInWindow);
   Fail("expected the window to show the " + std::string(name) + " screen as twosets-replay " +
-       "renders it; " + DescribeDiff(diff, expectedWindow, *seen) +
+       "renders it; " + DescribeDiff(diff, expectedWindow.front(), *seen) +
        (program_->Running() ? "" : " (the program ended)") + "; " + saved);
 }
 
@@ -619,8 +698,10 @@ std::string Session::ProgramReport() {
 }
 
 ReplayResult Session::ReplayAll() {
-  WriteFile(dir_ + "/script.txt", script_);
-  return RunReplay(script_, dir_ + "/replay");
+  // Past the last check, a stretched press is taken as meant: the window has shown nothing of it.
+  const std::string script = Scripts().front();
+  WriteFile(dir_ + "/script.txt", script);
+  return RunReplay(script, dir_ + "/replay");
 }
 
 }  // namespace twosets::e2e

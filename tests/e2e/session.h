@@ -160,7 +160,8 @@ class Session {
   const RgbImage& LastExpected() const { return lastExpected_; }
   // Where the program is, as the actions so far lead it.
   ProgramPhase CurrentPhase() const { return phase_; }
-  const std::string& Script() const { return script_; }
+  // The script as the session meant it: each action once, as it was asked for.
+  std::string Script() const;
   const std::string& Artifacts() const { return dir_; }
   XServer& Server() { return *server_; }
   XClient& Client() { return *client_; }
@@ -169,6 +170,21 @@ class Session {
 
  private:
   void Record(const UserAction& action);
+  // A left-button press at (x, y) that the harness held for `held`, from just before the press
+  // to the release's arrival at the server: the program adds a further point each time its
+  // 300 ms wait ends with the button down, so a hold the machine stretched past it may have
+  // added some. Which it did, the window shows at the next check.
+  void RecordPress(const UserAction& action, Ms held);
+  // Presses the left button at the pointer, waits until the program takes it where that can be
+  // seen, releases it no sooner than hold, and gives how long it really was held.
+  Ms PressLeft(Ms hold);
+  // Every script the session's actions may have been taken as (the first as meant).
+  std::vector<std::string> Scripts() const;
+  // The way the window showed, out of Scripts(): the session goes on from that one.
+  void Settle(size_t way);
+  // Each script in Scripts() through the replay into a folder of its own under dir; the picture
+  // file of each that rendered it (empty if none did), after failing when none did.
+  std::vector<RgbImage> ReplayedScreens(const std::string& dir, std::string_view name);
   bool InEntry() const {
     return phase_ == ProgramPhase::kFirstEntry || phase_ == ProgramPhase::kSecondEntry;
   }
@@ -187,7 +203,9 @@ class Session {
   void EndSet();
   void CheckAnalysisScreen(std::string_view name);
   void CheckEntry();
-  void CheckAgainst(const RgbImage& expected, std::string_view name, std::span<const Rect> ignore);
+  // Waits until the window shows one of the expected pictures; which, or fails with the first.
+  size_t CheckAgainst(const std::vector<RgbImage>& expected, std::string_view name,
+                      std::span<const Rect> ignore);
   [[noreturn]] void Fail(const std::string& message);
 
   std::string name_;
@@ -200,7 +218,13 @@ class Session {
   std::unique_ptr<Child> program_;
   WindowId window_ = 0;
   std::optional<WindowId> otherWindow_;  // the other client's window that takes the focus
-  std::string script_;
+  // The script, an action at a time: as meant, and the ways the program may have taken it (the
+  // meant first until a check settles it).
+  struct Step {
+    std::string meant;
+    std::vector<std::string> ways;
+  };
+  std::vector<Step> script_;
   ProgramPhase phase_ = ProgramPhase::kFirstEntry;
   int pointerX_ = 320;
   int pointerY_ = 240;

@@ -231,10 +231,11 @@ std::optional<int> Child::WaitExit(Ms timeout) {
     const pid_t got = wait4(pid_, &status, WNOHANG, &usage);
     if (got == pid_) {
       status_ = status;
-      const auto ms = [](const timeval& t) {
-        return Ms(static_cast<int64_t>(t.tv_sec) * 1000 + t.tv_usec / 1000);
+      // Summed before the cut to milliseconds: each part cut on its own would lose up to 2 ms.
+      const auto us = [](const timeval& t) {
+        return Us(static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_usec);
       };
-      cpuAtEnd_ = ms(usage.ru_utime) + ms(usage.ru_stime);
+      cpuAtEnd_ = std::chrono::duration_cast<Ms>(us(usage.ru_utime) + us(usage.ru_stime));
       // Let the reader take what the child wrote last.
       WaitUntil([this] { return readerDone_.load(); }, Ms(500), Ms(1));
       break;
