@@ -126,35 +126,7 @@ TEST(Desktop, OnALaptopScreenThePictureFillsTheHeightAndStaysSharp) {
   ASSERT_TRUE(window);
   ASSERT_EQ(window->width, 1024);
   ASSERT_EQ(window->height, 768);
-  int solid = 0;
-  for (int y = 0; y < 768; ++y) {
-    const int sy0 = y * 480 / 768;
-    const int sy1 = ((y + 1) * 480 - 1) / 768;
-    for (int x = 0; x < 1024; ++x) {
-      const int sx0 = x * 640 / 1024;
-      const int sx1 = ((x + 1) * 640 - 1) / 1024;
-      const uint32_t seen = window->At(x, y);
-      if (sx0 == sx1 && sy0 == sy1) {
-        ++solid;
-        ASSERT_EQ(seen, screen.At(sx0, sy0)) << "a block's inside at " << x << "," << y;
-        continue;
-      }
-      for (int shift : {0, 8, 16}) {
-        const int c = static_cast<int>((seen >> shift) & 0xFF);
-        int low = 255;
-        int high = 0;
-        for (int sy = sy0; sy <= sy1; ++sy) {
-          for (int sx = sx0; sx <= sx1; ++sx) {
-            const int v = static_cast<int>((screen.At(sx, sy) >> shift) & 0xFF);
-            low = std::min(low, v);
-            high = std::max(high, v);
-          }
-        }
-        ASSERT_TRUE(c >= low && c <= high) << "a blend out of its neighbours at " << x << "," << y;
-      }
-    }
-  }
-  EXPECT_GT(solid, 1024 * 768 / 10);
+  ExpectSharpFit(*window, screen);
   s.ToggleWholeScales();
   s.Type("1");
   s.CheckScreen();  // scale 1 in the middle of the window

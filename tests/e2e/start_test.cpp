@@ -59,6 +59,26 @@ TEST(Start, OnA30BitScreenTheRendererShowsEveryScreen) {
   EndWithFourEnters(s);
 }
 
+// Through the renderer too, a fit is sharp: on a 1366 x 768 screen of 30 bits the window opens at
+// 1024 x 768 and every block's inside is exactly its screen pixel, as through the window surface.
+TEST(Start, OnA30BitLaptopScreenTheRendererShowsAFitSharp) {
+  Session::Options options;
+  options.screenDepth = 30;
+  options.screenWidth = 1366;
+  options.screenHeight = 768;
+  options.shellBefore = "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"";
+  Session s(TestName(), options);
+  EnterTwoSets(s);
+  s.Type("fit");
+  s.CheckScreen();  // the whole window against the replay's screen through the device's scaler
+  const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+  ASSERT_TRUE(window);
+  ASSERT_EQ(window->width, 1024);
+  ASSERT_EQ(window->height, 768);
+  ExpectSharpFit(*window, s.LastExpected());
+  EndWithFourEnters(s);
+}
+
 // The screen of 300 KB never lives on the stack.
 TEST(Start, OnA256KiBStackTheProgramRunsWhole) {
   Session::Options options;

@@ -1,5 +1,4 @@
 // twosets: the program in a window on the desktop.
-#include <csignal>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -10,6 +9,7 @@
 #include "app/usage.h"
 #include "devices/common/user_action.h"
 #include "devices/common/window_device.h"
+#include "devices/sdl/interrupt_watch.h"
 #include "devices/sdl/screenshot_file.h"
 #include "devices/sdl/sdl_host.h"
 #include "files/appending_file.h"
@@ -21,17 +21,12 @@
 #include "devices/sdl/windows_console.h"
 #endif
 
-namespace {
-extern "C" void OnInterrupt(int) { twosets::SdlHost::NoteInterrupt(); }
-}  // namespace
-
 int main(int argc, char** argv) {
   // Before SDL: a closed standard output would otherwise become the X connection, which the
   // "^C" of a break would then be written into; a closed pipe must not end the program either.
   twosets::GuardStandardStreams();
 #ifdef _WIN32
   twosets::AttachToParentConsole();
-  twosets::HandleConsoleBreaks(twosets::SdlHost::NoteInterrupt);
   twosets::HandleWindowBreakKey(twosets::SdlHost::NoteBreakKey);
 #endif
   // Answered before anything of SDL starts, so that --help and --version need no display.
@@ -49,7 +44,8 @@ int main(int argc, char** argv) {
     record.Append("# A session of " + twosets::VersionLine("twosets") +
                   ", as twosets --record wrote it; twosets-replay replays it.\n");
   }
-  std::signal(SIGINT, OnInterrupt);
+  // Before SDL starts a thread: Ctrl+C from the terminal is a break, taken on the watch's thread.
+  const twosets::InterruptWatch interrupts(twosets::SdlHost::NoteInterrupt);
   twosets::SdlHost host;
   host.onScreenshot = [](std::span<const uint8_t> screen) {
     twosets::SaveScreenshotFile(screen, std::cerr);

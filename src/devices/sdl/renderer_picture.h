@@ -1,7 +1,9 @@
-// The picture through an SDL renderer and a streaming texture: for windows that SDL gives no
-// surface (an X screen of depth 30, say).
+// The picture through an SDL renderer and a streaming texture of the output's size: for windows
+// that SDL gives no surface (an X screen of depth 30, say).
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "devices/common/window_host.h"
 
@@ -25,12 +27,22 @@ class RendererPicture {
   bool Active() const { return renderer_ != nullptr; }
   // The size of the renderer's output, in pixels (at least 1 x 1).
   void Space(int& width, int& height) const;
-  // Puts the whole picture at the layout, black around it.
-  void Put(const ComposedPicture& picture, const PictureLayout& layout);
+  // Puts rectangles of the picture at the layout, through the same sharp scaler as the window's
+  // surface; withBars: the whole picture, black around it.
+  void Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
+           const PictureLayout& layout, bool withBars);
 
  private:
+  // A texture of the output's size, or the one there is when the size is the same.
+  bool MakeTexture();
+
   SDL_Renderer* renderer_ = nullptr;
+  // The output's pixels, scaled here and copied one to one: a renderer's own scaling would make
+  // the pixels of a fit uneven.
   SDL_Texture* texture_ = nullptr;
+  int textureWidth_ = 0;
+  int textureHeight_ = 0;
+  std::vector<uint32_t> pixels_;
 };
 
 }  // namespace twosets

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 
 #include "devices/common/sharp_scale.h"
 #include "devices/sdl/renderer_picture.h"
@@ -24,31 +25,35 @@
 namespace twosets {
 namespace {
 
-// Lock-free atomics may be used from a signal handler, on whichever thread it runs.
 std::atomic<bool> interrupted{false};
 std::atomic<int> interruptsNoted{0};
-std::atomic<bool> interruptThreadStops{false};
-// Posted by the signal handler: SDL's semaphore is a POSIX one where signals are POSIX, and
-// sem_post may be called from a signal handler.
-std::atomic<SDL_sem*> interruptPosted{nullptr};
+// The event that wakes the host's event wait from another thread (the interrupt watch, a
+// console's thread), 0 while SDL's events are not running: SDL may not be asked to queue an event
+// while it starts or stops them. Never freed, so that a late interrupt finds it whole.
+std::mutex& wakeLock = *new std::mutex;
+uint32_t wakeEvent = 0;
 
-int RunInterruptThread(void* wakeEvent) {
-  for (;;) {
-    SDL_sem* const posted = interruptPosted.load();
-    if (posted == nullptr || SDL_SemWait(posted) != 0 || interruptThreadStops) return 0;
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.type = static_cast<Uint32>(reinterpret_cast<uintptr_t>(wakeEvent));
-    SDL_PushEvent(&event);  // fails harmlessly before SDL's events start; the flag stays
-  }
+// Wakes the event wait, from any thread.
+void WakeEventWait() {
+  const std::lock_guard<std::mutex> lock(wakeLock);
+  if (wakeEvent == 0) return;
+  SDL_Event event;
+  std::memset(&event, 0, sizeof event);
+  event.type = wakeEvent;
+  SDL_PushEvent(&event);
 }
 
-// The break's own "^C" and exit code, from a signal handler: plain writes and _exit, nothing that
-// could wait for a lock the interrupted thread holds. A failed write changes nothing.
+// Lets other threads wake the event wait, or no longer (type 0), as SDL's events start and stop.
+void SetWakeEvent(uint32_t type) {
+  const std::lock_guard<std::mutex> lock(wakeLock);
+  wakeEvent = type;
+}
+
+// The break's own "^C" and exit code, at once: plain writes and _exit, which wait for no lock the
+// program's own thread may hold. A failed write changes nothing.
 [[noreturn]] void EndAtSecondInterrupt() {
   static constexpr char kCaretC[] = "^C\n";
 #ifdef _WIN32
-  // On Windows the console's break handler runs on a thread of its own.
   std::fputs(kCaretC, stdout);
   std::fflush(stdout);
   std::_Exit(255);
@@ -159,26 +164,8 @@ void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout&
 
 SdlHost::SdlHost() : renderer_(std::make_unique<RendererPicture>()) {}
 
-void SdlHost::StartInterruptThread() {
-  if (interruptThread_ != nullptr) return;
-  wakeEvent_ = SDL_RegisterEvents(1);
-  if (wakeEvent_ == static_cast<uint32_t>(-1)) return;
-  interruptPosted = SDL_CreateSemaphore(0);
-  if (interruptPosted.load() == nullptr) return;
-  interruptThread_ = SDL_CreateThread(RunInterruptThread, "interrupt",
-                                      reinterpret_cast<void*>(uintptr_t{wakeEvent_}));
-}
-
 SdlHost::~SdlHost() {
   Close();
-  SDL_sem* const posted = interruptPosted.load();
-  if (interruptThread_ != nullptr) {
-    interruptThreadStops = true;
-    SDL_SemPost(posted);
-    SDL_WaitThread(interruptThread_, nullptr);
-  }
-  interruptPosted = nullptr;
-  if (posted != nullptr) SDL_DestroySemaphore(posted);
   SDL_Quit();
 }
 
@@ -191,8 +178,7 @@ void SdlHost::NoteInterrupt() {
 
 void SdlHost::NoteBreakKey() {
   interrupted = true;
-  SDL_sem* const posted = interruptPosted.load();
-  if (posted != nullptr) SDL_SemPost(posted);
+  WakeEventWait();
 }
 
 bool SdlHost::Open() {
@@ -258,12 +244,14 @@ bool SdlHost::OpenWindow(std::string& reason) {
   SDL_ShowWindow(window_);
   if (x11) WatchWindow(window_);
   // Only now: an interrupt before the window is taken from the flag at the first wait.
-  StartInterruptThread();
+  wakeEvent_ = SDL_RegisterEvents(1);
+  if (wakeEvent_ != static_cast<uint32_t>(-1)) SetWakeEvent(wakeEvent_);
   return true;
 }
 
 void SdlHost::Close() {
   if (window_ == nullptr) return;
+  SetWakeEvent(0);
   UnwatchWindow();
   renderer_->Destroy();
   ownFullScreen_ = false;
@@ -361,7 +349,7 @@ void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
 
 void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
                   const PictureLayout& layout, bool withBars) {
-  if (renderer_->Active()) return renderer_->Put(picture, layout);
+  if (renderer_->Active()) return renderer_->Put(picture, rects, count, layout, withBars);
   SDL_Surface* surface = Surface();
   if (surface == nullptr) return;
   if (surface->format->BytesPerPixel != 4) {
@@ -463,7 +451,7 @@ bool SdlHost::Handle(const SDL_Event& event) {
       return typed;
     }
     default:
-      return event.type == wakeEvent_;
+      return event.type == wakeEvent_;  // woken from another thread
   }
 }
 

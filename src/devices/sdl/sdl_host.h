@@ -11,8 +11,6 @@
 
 struct SDL_Surface;
 struct SDL_Window;
-struct SDL_semaphore;
-struct SDL_Thread;
 union SDL_Event;
 
 namespace twosets {
@@ -27,8 +25,8 @@ class SdlHost : public WindowHost {
   SdlHost& operator=(const SdlHost&) = delete;
 
   // Notes a Ctrl-Break from outside the window (SIGINT, a console's Ctrl+C) and wakes a sleeping
-  // wait; the second one ends the program at once with the break's "^C" and 255. Safe to call
-  // from a signal handler.
+  // wait; the second one ends the program at once with the break's "^C" and 255. From any thread
+  // (the interrupt watch's), never from a signal handler.
   static void NoteInterrupt();
   // The same for a break key taken from the window's own messages, which never ends at once.
   static void NoteBreakKey();
@@ -61,7 +59,6 @@ class SdlHost : public WindowHost {
   bool Handle(const SDL_Event& event);
   // Takes every pending event; true when any was input.
   bool PollAll();
-  void StartInterruptThread();
   // A position in window units, in the pixels of the window's surface.
   void ToSpace(int windowX, int windowY, int& x, int& y);
 
@@ -76,9 +73,7 @@ class SdlHost : public WindowHost {
   int placeW_ = 0;
   int placeH_ = 0;
   std::string title_ = "TwoSets";
-  // The interrupt thread: it sleeps on a semaphore that the signal handler posts, and wakes the
-  // event wait with an event of its own, which a signal handler may not send itself.
-  SDL_Thread* interruptThread_ = nullptr;
+  // The event by which other threads wake the event wait.
   uint32_t wakeEvent_ = 0;
 };
 

@@ -59,8 +59,9 @@ void AttachToParentConsole() {
 }
 
 void HandleConsoleBreaks(void (*onBreak)()) {
-  breakHandler = onBreak;
-  SetConsoleCtrlHandler(OnConsoleControl, TRUE);
+  const bool installed = breakHandler.exchange(onBreak) != nullptr;
+  if (installed != (onBreak != nullptr))
+    SetConsoleCtrlHandler(OnConsoleControl, onBreak != nullptr);
 }
 
 void HandleWindowBreakKey(void (*onBreak)()) {

@@ -9,7 +9,8 @@ namespace twosets {
 // leads somewhere (a file, a pipe) keeps it.
 void AttachToParentConsole();
 
-// Makes Ctrl+C and Ctrl+Break typed in that console call onBreak, on the console's own thread.
+// Makes Ctrl+C and Ctrl+Break typed in that console call onBreak, on the console's own thread;
+// null gives them back to Windows.
 void HandleConsoleBreaks(void (*onBreak)());
 
 // Makes Ctrl+Break typed in the window call onBreak. Windows turns Ctrl+Pause into a virtual key

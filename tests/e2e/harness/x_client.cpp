@@ -89,10 +89,11 @@ int Shift(unsigned long mask) {
 uint32_t ColourOf(const XImage* image, unsigned long pixel) {
   uint32_t colour = 0;
   for (const unsigned long mask : {image->red_mask, image->green_mask, image->blue_mask}) {
-    // Scales a channel of any width to 8 bits.
+    // Scales a channel of any width to 8 bits, to the nearest: an 8-bit colour a wider channel
+    // holds comes back as it was.
     const unsigned long value = (pixel & mask) >> Shift(mask);
     const unsigned long max = mask >> Shift(mask);
-    colour = (colour << 8) | static_cast<uint32_t>(max == 0 ? 0 : value * 255 / max);
+    colour = (colour << 8) | static_cast<uint32_t>(max == 0 ? 0 : (value * 255 + max / 2) / max);
   }
   return colour;
 }
