@@ -43,6 +43,9 @@ struct Options {
   std::vector<std::string> args;
   std::vector<std::string> env;
   bool launchOnly = false;  // only the start: first frame, idle CPU, memory
+  // The first frame is the first pixel that is not black, anywhere in the window: for another
+  // program than twosets (an emulator's prompt), measured the same way. Only the start.
+  bool anyPicture = false;
   int runs = 5;
   int clicks = 5;  // in each set
   double idleSeconds = 5;
@@ -150,6 +153,13 @@ class WindowProbe {
     return true;
   }
 
+  // Whether the window shows anything but black.
+  bool ShowsAnything() {
+    const std::optional<e2e::RgbImage> picture = Picture();
+    return picture && std::any_of(picture->rgb.begin(), picture->rgb.end(),
+                                  [](uint8_t channel) { return channel != 0; });
+  }
+
   // The whole window as shown; nullopt when it cannot be read.
   std::optional<e2e::RgbImage> Picture() {
     if (window_ == 0) return std::nullopt;
@@ -212,12 +222,17 @@ class Run {
             mapped = probe_.HasWindow();
             if (mapped) f.mappedMs = MsBetween(program_->Started(), Clock::now());
           }
-          if (mapped && probe_.Shows(kPlotFrame)) return true;
+          if (mapped && (options_.anyPicture ? probe_.ShowsAnything() : probe_.Shows(kPlotFrame))) {
+            return true;
+          }
           Check();
           return false;
         },
         10000, 0.25);
-    if (!framed) Fail("the plot frame did not appear within 10 s");
+    if (!framed) {
+      Fail(options_.anyPicture ? "nothing appeared within 10 s"
+                               : "the plot frame did not appear within 10 s");
+    }
     f.firstFrameMs = MsBetween(program_->Started(), Clock::now());
 
     SleepMs(500);  // start-up is over
@@ -430,7 +445,8 @@ void Report(const Options& options, const std::vector<RunFigures>& runs) {
 
 int Usage(const char* self) {
   std::fprintf(stderr,
-               "usage: %s [--program PATH [--arg ARG]...] [--launch-only] [--runs N]\n"
+               "usage: %s [--program PATH [--arg ARG]...] [--launch-only | --any-picture]\n"
+               "          [--runs N]\n"
                "          [--clicks N] [--idle-seconds S] [--screen WxH] [--env NAME=value]...\n"
                "          [--label TEXT]\n",
                self);
@@ -442,6 +458,11 @@ int Main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--launch-only") {
+      options.launchOnly = true;
+      continue;
+    }
+    if (arg == "--any-picture") {
+      options.anyPicture = true;
       options.launchOnly = true;
       continue;
     }

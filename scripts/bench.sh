@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Measures TwoSets: a release build in build-bench/, the core's benchmarks (headless), the real
-# program under a private Xvfb beside a bare SDL window, and the browser build when it has a
-# benchmark of its own (web/bench.mjs). Prints every figure; BENCHMARKS.md keeps them.
+# program under a private Xvfb beside a bare SDL window and Debian's DOS emulator at its prompt,
+# and the browser build when it has a benchmark of its own (web/bench.mjs). Prints every figure;
+# BENCHMARKS.md keeps them.
 # Usage: scripts/bench.sh
 # Environment: BENCH_RUNS   runs of each X measurement (default 7)
 #              BENCH_BUILD  the build folder (default build-bench/ in the checkout)
@@ -71,6 +72,18 @@ measure "${xbench[@]}" --launch-only --label "bare window, window surface" \
   --program "$build/bench/twosets-bare-window" --arg surface
 measure "${xbench[@]}" --launch-only --label "bare window, SDL's default renderer (OpenGL)" \
   --program "$build/bench/twosets-bare-window" --arg renderer
+
+# What the program replaces, measured the same way: the first picture (the prompt), its idle CPU
+# and memory. Its configuration goes to a HOME of its own in the build folder.
+echo
+echo "== For comparison: Debian's DOS emulator at its prompt (dosbox)"
+if command -v dosbox >/dev/null; then
+  mkdir -p "$build/dosbox-home"
+  measure "${xbench[@]}" --any-picture --label "dosbox at its prompt" \
+    --program "$(command -v dosbox)" --env "HOME=$build/dosbox-home"
+else
+  echo "left out: no dosbox here"
+fi
 
 if [[ -f "$root/web/bench.mjs" ]]; then
   echo

@@ -88,7 +88,8 @@ case "$purpose" in
     if command -v dpkg >/dev/null; then wanted+=("${package[@]}" "${windows[@]}"); fi
     ;;
   bench) wanted=("${run[@]}" "${tests[@]}" "${web[@]}" "${node[@]}" "${browser[@]}"
-    "pc:benchmark       libbenchmark-dev google-benchmark-devel benchmark google-benchmark") ;;
+    "pc:benchmark       libbenchmark-dev google-benchmark-devel benchmark google-benchmark"
+    "cmd:dosbox         dosbox           dosbox             dosbox       dosbox") ;;
   web) wanted=("${run[@]}" "${web[@]}" "${node[@]}") ;;
   package) wanted=("${run[@]}" "${package[@]}") ;;
   windows) wanted=("${run[@]}" "${windows[@]}") ;;
