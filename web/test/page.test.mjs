@@ -508,3 +508,154 @@ test("load errors say what to do: from a file, and when a file is missing", asyn
     }
   }
 });
+
+// Two fingers from `from` to `to` CSS pixels apart about a point, through the browser's own
+// touch input.
+async function pinch(page, [cx, cy], from, to) {
+  const cdp = await page.context().newCDPSession(page);
+  const points = (d) => [{ x: cx - d, y: cy, id: 1 }, { x: cx + d, y: cy, id: 2 }];
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: points(from) });
+  for (let i = 1; i <= 10; ++i) {
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchMove", touchPoints: points(from + (to - from) * i / 10) });
+  }
+  await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await cdp.detach();
+}
+
+test("on a phone a pinch zooms in where the canvas meets the status line and back out, a tap " +
+     "still adds a point, and a held finger adds points as a held button does", async () => {
+  const session = await openPage(phone, "");
+  const { page } = session;
+  try {
+    const box = await canvasBox(page);
+    assert.match(await page.locator("#screen").getAttribute("aria-label"), /tap to add points, End set/);
+    const seam = [195, box.y + box.height - 4];
+    const scale = () => page.evaluate(() => visualViewport.scale);
+    await pinch(page, seam, 10, 150);
+    await page.waitForFunction(() => visualViewport.scale > 3, null, { timeout: deadlineMs });
+    await pinch(page, seam, 150, 5);
+    await page.waitForFunction(() => visualViewport.scale === 1, null, { timeout: deadlineMs })
+      .catch(async () => assert.fail(`still zoomed in: ${await scale()}`));
+    // A tap after it adds one point.
+    await tap(page, [320, 240]);
+    await until(page, "the tap's point", pointWait(await page.evaluate(() => window.Module.progress.delays) + 1));
+
+    // A finger held on the canvas, then the mouse's left button held, each until the program has
+    // taken three points: the report lists every one of them.
+    const at = [box.x + box.width / 2, box.y + box.height / 2];
+    const cdp = await page.context().newCDPSession(page);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: at[0], y: at[1], id: 1 }] });
+    await until(page, "three points of a held finger", (p) => p.delays >= 3);
+    await cdp.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+    await until(page, "the finger lifted", (p) => p.wait === "pointer" && p.settled);
+    const held = await page.evaluate(() => window.Module.progress.delays);
+    await page.getByRole("button", { name: "End set" }).tap();
+    await until(page, "the second entry", pointWait(held + 1));
+    await page.getByRole("button", { name: "End set" }).tap();
+    await until(page, "the circle screen", keyWait(0));
+    const rows = (await page.locator("#report").textContent()).split("\n");
+    assert.deepEqual(rows.map((r) => r.split(" = ")[0]), Array.from({ length: held }, (_, i) => `A ${i + 1}`));
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
+
+test("every view down to 150 x 200 and 320 x 180 shows the picture and every control, on the " +
+     "screen or scrolled to; a landscape tablet gives the picture the space the rule allows",
+  async () => {
+    const views = [
+      { viewport: { width: 320, height: 180 }, least: 240 },
+      { viewport: { width: 150, height: 200 }, least: 140 },
+      { viewport: { width: 200, height: 150 }, least: 200 },
+      { viewport: { width: 1024, height: 768 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+        least: 800 },
+      { viewport: { width: 390, height: 844 }, least: 389, hasTouch: true, isMobile: true },
+    ];
+    for (const { least, ...view } of views) {
+      const session = await openPage({ deviceScaleFactor: 1, ...view }, "");
+      const { page } = session;
+      try {
+        const label = `${view.viewport.width} x ${view.viewport.height}`;
+        const box = await canvasBox(page);
+        assert.ok(box.width >= least, `${label}: the picture is ${box.width} wide`);
+        for (const control of ["#end-set", "#enter", "#save", "#whole", "#status"]) {
+          const where = await page.locator(control).evaluate((element) => {
+            element.scrollIntoView({ block: "nearest" });
+            const r = element.getBoundingClientRect();
+            const hit = document.elementFromPoint(r.left + r.width / 2, r.top + r.height / 2);
+            return { inView: r.left >= 0 && r.top >= 0 && r.right <= innerWidth + 0.5 &&
+              r.bottom <= innerHeight + 0.5, hit: hit === element || element.contains(hit) ||
+              (hit && hit.contains(element)) };
+          });
+          assert.deepEqual(where, { inView: true, hit: true }, `${label}: ${control}`);
+        }
+        await page.evaluate(() => scrollTo(0, 0));
+        assert.deepEqual(session.problems, []);
+      } finally {
+        await session.close();
+      }
+    }
+  });
+
+test("by keyboard: Tab reaches every control with a visible focus, a control's Enter is its own " +
+     "and gives the focus back, shortcuts end a set and save the picture; the canvas and the " +
+     "report say what they show", async () => {
+  const session = await openPage();
+  const { page } = session;
+  const name = () => page.locator("#screen").getAttribute("aria-label");
+  const focused = () => page.evaluate(() => {
+    const e = document.activeElement;
+    return { id: e.id || e.tagName, outline: getComputedStyle(e).outlineStyle };
+  });
+  try {
+    assert.match(await name(), /first set \(white\): click to add points/);
+    const order = [];
+    for (let i = 0; i < 4; ++i) {
+      await page.keyboard.press("Tab");
+      const f = await focused();
+      order.push(f.id);
+      assert.notEqual(f.outline, "none", `${order} shows its focus`);
+    }
+    assert.deepEqual(order, ["end-set", "enter", "save", "whole"]);
+
+    await click(page, [100, 100]);
+    await until(page, "a point", pointWait(1));
+    // The click gave the canvas the focus; the controls follow it.
+    await page.keyboard.press("Tab");
+    assert.equal((await focused()).id, "end-set");
+    await page.keyboard.press("Enter");
+    await until(page, "the second entry", pointWait(2));
+    await page.waitForFunction(() => document.activeElement.id === "screen", null, { timeout: deadlineMs });
+    assert.match(await name(), /second set \(magenta\): click to add points/);
+    await click(page, [300, 200]);
+    await until(page, "a point of the second set", pointWait(3));
+    await page.keyboard.press("Control+E");
+    await until(page, "the circle screen", keyWait(0));
+    assert.match(await name(), /circle \(1 of 4\): press Enter/);
+    assert.match(await page.locator("#report").getAttribute("aria-labelledby"), /report-caption/);
+    assert.match(await page.locator("#report-caption").textContent(), /distance to the circle/);
+    const download = page.waitForEvent("download", { timeout: deadlineMs });
+    await page.keyboard.press("Control+S");
+    assert.match((await download).suggestedFilename(), /^twosets-\d{8}-\d{6}\.png$/);
+    await page.keyboard.press("Enter");
+    await until(page, "the nearest-pair screen", keyWait(1));
+    assert.match(await page.locator("#report-caption").textContent(), /distance to the separating line/);
+    assert.match(await name(), /nearest pair \(2 of 4\)/);
+    await page.keyboard.press("F9");
+    assert.equal(await page.locator("#whole").isChecked(), false, "F9 leaves whole pixels");
+    await page.keyboard.press("F9");
+    for (let i = 1; i < 4; ++i) await page.keyboard.press("Enter");
+    await until(page, "the end", (p) => p.wait === "ended");
+    assert.match(await name(), /ended with exit code 0/);
+    assert.equal((await focused()).id, "run-again");
+    await page.keyboard.press("Enter");
+    await until(page, "the second run", (p) => p.ready && p.runs === 2 && p.wait === "pointer");
+    assert.equal((await focused()).id, "screen");
+    assert.equal(await page.evaluate(() => window.Module.progress.keysRead), 0,
+      "the Enter that ran again is not the program's");
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});

@@ -10,6 +10,7 @@
 #include "devices/browser/page_host.h"
 #include "devices/common/window_device.h"
 #include "graphics/graph.h"
+#include "progress/phase.h"
 #include "progress/phase_title.h"
 #include "progress/progress_tracker.h"
 
@@ -31,10 +32,13 @@ int main() {
     twosets::ProgressTracker progress;
     // The page shows the last screen's rows after the end too, for copying.
     progress.onPhase = [](twosets::ProgramPhase phase) {
-      if (phase != twosets::ProgramPhase::kClosed) twosets::PageNoteScreen(PhaseTitle(phase), "");
+      if (phase != twosets::ProgramPhase::kClosed) {
+        twosets::PageNoteScreen(PhaseTitle(phase), "", twosets::ScreenName(phase));
+      }
     };
     progress.onRows = [&progress] {
-      twosets::PageNoteScreen(PhaseTitle(progress.Phase()), JoinRows(progress.Rows()));
+      twosets::PageNoteScreen(PhaseTitle(progress.Phase()), JoinRows(progress.Rows()),
+                              twosets::ScreenName(progress.Phase()));
     };
     twosets::SetGraphObserver(&progress);
     auto host = std::make_unique<twosets::PageHost>();

@@ -115,13 +115,16 @@ EM_JS(void, JsNoteEnd, (int code), {
 });
 // The page hears of a screen once the program waits, as a screen reader should: the words and
 // rows of that moment, not every row as it is written.
-EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* rows, size_t rowsLength), {
-  Module.screenNote = [UTF8ToString(words, wordsLength), UTF8ToString(rows, rowsLength)];
+EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* rows, size_t rowsLength,
+                          const char* screen, size_t screenLength), {
+  Module.screenNote = [UTF8ToString(words, wordsLength), UTF8ToString(rows, rowsLength),
+                       UTF8ToString(screen, screenLength)];
   if (Module.screenNoteQueued) return;
   Module.screenNoteQueued = true;
   queueMicrotask(function() {
     Module.screenNoteQueued = false;
-    if (Module.onScreen) Module.onScreen(Module.screenNote[0], Module.screenNote[1]);
+    var n = Module.screenNote;
+    if (Module.onScreen) Module.onScreen(n[0], n[1], n[2]);
   });
 });
 
@@ -173,8 +176,8 @@ void PageWriteOutput(const char* text, size_t length) { JsWriteOutput(text, leng
 
 void PageNoteEnd(int code) { JsNoteEnd(code); }
 
-void PageNoteScreen(std::string_view words, std::string_view rows) {
-  JsNoteScreen(words.data(), words.size(), rows.data(), rows.size());
+void PageNoteScreen(std::string_view words, std::string_view rows, std::string_view screen) {
+  JsNoteScreen(words.data(), words.size(), rows.data(), rows.size(), screen.data(), screen.size());
 }
 
 void PageWaitForRunAgain() { JsWaitForRunAgain(); }

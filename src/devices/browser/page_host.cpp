@@ -89,6 +89,10 @@ void PageHost::Attach(WindowInput& input) {
   emscripten_set_mousedown_callback(canvas, this, true, OnMouse);
   emscripten_set_mousemove_callback(canvas, this, true, OnMouse);
   emscripten_set_mouseup_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, this, true, OnMouse);
+  emscripten_set_touchstart_callback(canvas, this, true, OnTouch);
+  emscripten_set_touchmove_callback(canvas, this, true, OnTouch);
+  emscripten_set_touchend_callback(canvas, this, true, OnTouch);
+  emscripten_set_touchcancel_callback(canvas, this, true, OnTouch);
   emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnKey);
   emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, this, true, OnBlur);
 }
@@ -171,6 +175,58 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
   }
   PageWake();
   return 0;
+}
+
+int PageHost::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self) {
+  PageHost& host = *static_cast<PageHost*>(self);
+  // One finger is the left button, held from touchstart to touchend; a second finger makes it a
+  // pinch, which the browser zooms, and lets the button go. Only the events of a finger that
+  // ends are cancelled: the browser then sends no mouse events of its own for the tap, and a
+  // pinch stays the browser's.
+  const EmscriptenTouchPoint* finger = nullptr;
+  for (int i = 0; i < event->numTouches; ++i) {
+    if (event->touches[i].identifier == host.finger_) finger = &event->touches[i];
+  }
+  const bool ending =
+      eventType == EMSCRIPTEN_EVENT_TOUCHEND || eventType == EMSCRIPTEN_EVENT_TOUCHCANCEL;
+  int live = 0;  // the fingers still on the screen
+  for (int i = 0; i < event->numTouches; ++i) {
+    if (!(ending && event->touches[i].isChanged)) ++live;
+  }
+  int x = host.pointerX_;
+  int y = host.pointerY_;
+  const auto held = [&](bool down) {
+    host.buttons_ =
+        static_cast<uint8_t>(down ? host.buttons_ | kLeftButton : host.buttons_ & ~kLeftButton);
+    host.input_->ButtonsChanged(host.buttons_, x, y);
+  };
+  if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART && host.finger_ < 0 && !host.pinching_ &&
+      live == 1) {
+    const EmscriptenTouchPoint& first = event->touches[0];
+    host.finger_ = first.identifier;
+    PageToScreen(static_cast<int>(first.clientX), static_cast<int>(first.clientY), x, y);
+    host.pointerX_ = x;
+    host.pointerY_ = y;
+    held(true);
+  } else if (finger != nullptr && live > 1) {
+    host.finger_ = -1;
+    host.pinching_ = true;
+    held(false);
+  } else if (finger != nullptr && finger->isChanged) {
+    PageToScreen(static_cast<int>(finger->clientX), static_cast<int>(finger->clientY), x, y);
+    host.pointerX_ = x;
+    host.pointerY_ = y;
+    if (ending) {
+      host.finger_ = -1;
+      held(false);
+    } else {
+      host.input_->PointerMoved(x, y);
+    }
+  }
+  const bool tapOrHold = !host.pinching_;
+  if (live == 0) host.pinching_ = false;
+  PageWake();
+  return ending && live == 0 && tapOrHold ? 1 : 0;
 }
 
 int PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {

@@ -7,6 +7,7 @@
 
 struct EmscriptenMouseEvent;
 struct EmscriptenKeyboardEvent;
+struct EmscriptenTouchEvent;
 struct EmscriptenFocusEvent;
 
 namespace twosets {
@@ -41,10 +42,14 @@ class PageHost : public WindowHost {
 
  private:
   static int OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
+  static int OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self);
   static int OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
   static int OnBlur(int eventType, const EmscriptenFocusEvent* event, void* self);
 
   WindowInput* input_ = nullptr;
+  // The finger that holds the left button (-1: none), and whether a pinch goes on.
+  long finger_ = -1;
+  bool pinching_ = false;
   // Where the page's last pointer event was, in screen pixels (unclamped).
   int pointerX_ = kScreenWidth / 2;
   int pointerY_ = kScreenHeight / 2;
