@@ -195,11 +195,7 @@ int PageHost::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* se
   }
   int x = host.pointerX_;
   int y = host.pointerY_;
-  const auto held = [&](bool down) {
-    host.buttons_ =
-        static_cast<uint8_t>(down ? host.buttons_ | kLeftButton : host.buttons_ & ~kLeftButton);
-    host.input_->ButtonsChanged(host.buttons_, x, y);
-  };
+  const auto held = [&](bool down) { host.input_->ButtonChanged(kLeftButton, down, x, y); };
   if (eventType == EMSCRIPTEN_EVENT_TOUCHSTART && host.finger_ < 0 && !host.pinching_ &&
       live == 1) {
     const EmscriptenTouchPoint& first = event->touches[0];
