@@ -34,7 +34,7 @@ std::vector<std::string> WaitForLines(Session& s, const std::string& prefix, siz
         }
         return found.size() >= count;
       },
-      Ms(5000));
+      kPatience);
   return found;
 }
 
@@ -46,7 +46,7 @@ void ExpectTitle(Session& s, const std::string& wanted) {
         seen = s.Client().Title(s.Window());
         return seen == wanted;
       },
-      Ms(3000));
+      kPatience);
   EXPECT_TRUE(shown) << "expected the title \"" << wanted << "\"; it reads \"" << seen << "\"";
 }
 
@@ -66,7 +66,7 @@ TEST(Desktop, TheTitleSaysWhereTheProgramIsAndWhatToDoNext) {
   s.Enter();
   ExpectTitle(s, "TwoSets — centroids (4 of 4): press Enter");
   s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 // F12 and Print Screen each keep the screen as the program drew it, the pointer left out, in the
@@ -106,7 +106,7 @@ TEST(Desktop, TheScreenshotKeysSaveTheReplaysPngIntoThePicturesFolder) {
   s.Enter();
   s.Enter();
   s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 // On a 1366 x 768 laptop screen the window opens at the fit, 1024 x 768, and full screen keeps it
@@ -137,7 +137,7 @@ TEST(Desktop, OnALaptopScreenThePictureFillsTheHeightAndStaysSharp) {
         const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
         return g && g->width == 1366 && g->height == 768;
       },
-      Ms(3000)))
+      kPatience))
       << "the window did not go full screen";
   s.Type("!");
   s.CheckScreen();  // 1024 x 768 in the middle of the screen
@@ -145,7 +145,7 @@ TEST(Desktop, OnALaptopScreenThePictureFillsTheHeightAndStaysSharp) {
   s.Enter();
   s.Enter();
   s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 // Raw X input for the recorded sessions: nothing here writes the session's own script, since the
@@ -165,7 +165,7 @@ class RawInput {
               s_.Client().Capture(s_.Window(), {x, y, kPointerWidth, kPointerHeight});
           return part && PointerShownAt(*part, 0, 0) == shown;
         },
-        Ms(5000));
+        kPatience);
     ASSERT_TRUE(seen) << "the pointer was not " << (shown ? "shown" : "hidden") << " at " << x
                       << "," << y;
   }
@@ -198,7 +198,7 @@ void ExpectWindowShowsReplay(Session& s, const std::string& record, const std::s
         if (window) seen = ScreenFromWindow(*window);
         return expected && seen && *seen == *expected;
       },
-      Ms(5000), Ms(20));
+      kPatience, Ms(20));
   if (!same && seen) WritePng(s.Artifacts() + "/" + name + "-window.png", *seen);
   EXPECT_TRUE(same) << "the window does not show the recording's " << name << " screen"
                     << (expected ? "" : " (the replay wrote none)") << "; see " << s.Artifacts();
@@ -249,7 +249,7 @@ TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
     ExpectWindowShowsReplay(s, record, names[screen], screen);
     s.Client().Tap(XK_Return);
   }
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   const ReplayResult whole = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
   EXPECT_EQ(whole.exitCode, 0) << whole.stderrText;
   const std::string text = ReadFile(record);
@@ -302,7 +302,7 @@ TEST(Desktop, ARecordedBreakOrCloseReplaysToTheSameExitCode) {
       s.Client().TypeText("q");
       s.Break();
     }
-    EXPECT_EQ(s.WaitExit(Ms(5000)), c.code) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), c.code) << s.ProgramReport();
     const ReplayResult replay = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
     EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText;
     EXPECT_EQ(replay.stdoutText, s.ProgramStdout());
@@ -317,7 +317,7 @@ TEST(Desktop, ARecordThatCannotBeCreatedEndsWithTwoBeforeTheWindow) {
   options.argv.push_back("--record");
   options.argv.push_back(dir + "/missing/session.txt");
   Child program(options);
-  EXPECT_EQ(program.WaitExit(Ms(10000)), 2) << program.Describe();
+  EXPECT_EQ(program.WaitExit(kPatience), 2) << program.Describe();
   EXPECT_EQ(program.Stdout(), "");
   EXPECT_EQ(program.Stderr(), "twosets: cannot record the session: cannot write " + dir +
                                   "/missing/session.txt: No such file or directory\n");

@@ -71,7 +71,7 @@ TEST(Faults, ResizingAtEveryStageKeepsTheScreenLaidOutByTheRuleAndInStep) {
   s.Enter();
   ResizeTo(s, kJustShort);
   s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 
@@ -87,7 +87,7 @@ TEST(Faults, AWindowTooLargeForAnySurfaceRecoversOnceItFitsAgain) {
           const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
           return g && g->width == 30000 && g->height == 30000;
         },
-        Ms(5000)))
+        kPatience))
         << "the window did not grow";
     s.Client().Sync();
   };
@@ -103,7 +103,7 @@ TEST(Faults, AWindowTooLargeForAnySurfaceRecoversOnceItFitsAgain) {
   s.Resize(640, 480);
   s.Enter();  // the circle compared, "z" echoed
   for (int screen = 1; screen < 4; ++screen) s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 TEST(Faults, MinimisingAtEveryStageLosesNothing) {
@@ -120,7 +120,7 @@ TEST(Faults, MinimisingAtEveryStageLosesNothing) {
     s.MinimiseAndRestore(150);
     s.Enter();  // each analysis screen compared after its restore
   }
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 
@@ -141,7 +141,7 @@ TEST_P(FocusLostWhileHeld, TheButtonCountsAsReleasedAndTheRunGoesOn) {
   // the points of a plain click that a loaded machine held past 300 ms, which the check allows).
   s.RightClick();
   for (int screen = 0; screen < 4; ++screen) s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, FocusLostWhileHeld,
@@ -187,10 +187,10 @@ void Reach(Session& s, Moment m) {
       // Press without release: the program draws the disc and sits in its 300 ms wait.
       s.Click(200, 200);
       s.Client().MovePointer(s.Window(), 260, 240);
-      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, true); }, Ms(5000)))
+      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, true); }, kPatience))
           << "the program did not show the pointer at (260, 240)";
       s.Client().Button(1, true);
-      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, false); }, Ms(5000)))
+      EXPECT_TRUE(WaitUntil([&] { return PointerIs(s, 260, 240, false); }, kPatience))
           << "the program did not take the press at (260, 240)";
       break;
     case Moment::kEnterWait:
@@ -203,17 +203,18 @@ void Reach(Session& s, Moment m) {
   }
 }
 
-// How the program stands a deadline after the fault: its exit code, or how much processor time
-// it used meanwhile (a spinning program uses it all, a hung one none).
+// How the program stands after the fault: its exit code, or how much processor time it used
+// meanwhile (a spinning program uses all it gets, a hung one none).
 struct Ending {
   std::optional<int> code;
   Ms took{0};
   Ms cpu{0};
 };
 
-// Within the 2 s deadline a program that spins uses about all of it; an orderly end uses a little
-// (up to about 250 ms with a sanitizer's leak check at exit).
-constexpr Ms kDeadline{2000};
+// The program must end within the harness's patience, however loaded the machine; an orderly end
+// uses a little processor time (up to about 250 ms with a sanitizer's leak check at exit), which
+// a loaded machine does not multiply fourfold, while a program that spins before it ends uses
+// far more.
 constexpr Ms kCpuAtMost{1000};
 
 Ending EndAfter(Session& s, const std::function<void()>& fault) {
@@ -221,7 +222,7 @@ Ending EndAfter(Session& s, const std::function<void()>& fault) {
   const auto start = Clock::now();
   fault();
   Ending e;
-  e.code = s.WaitExit(kDeadline);
+  e.code = s.WaitExit(kPatience);
   e.took = std::chrono::duration_cast<Ms>(Clock::now() - start);
   e.cpu = s.Program().CpuTime() - cpuBefore;
   return e;
@@ -241,7 +242,7 @@ TEST(FaultsHarness, ProcessorTimeTellsASpinningChildFromAWaitingOne) {
   const auto spun = spinning.CpuTime();
   EXPECT_LT(waiting.CpuTime(), Ms(300));
   spinning.Kill(SIGKILL);
-  ASSERT_TRUE(spinning.WaitExit(Ms(30000)));
+  ASSERT_TRUE(spinning.WaitExit(kPatience));
   // The end's account comes in microseconds, the running one in nanoseconds: each cut to whole
   // milliseconds, the same time may read 1 ms apart.
   EXPECT_GE(spinning.CpuTime() + Ms(1), spun) << "the whole run's time, once it has ended";

@@ -31,7 +31,7 @@ std::string Describe(const std::optional<WindowGeometry>& g) {
   return out.str();
 }
 
-// Waits until the window's inside is the given place; false, with what it is, after 3 s.
+// Waits until the window's inside is the given place; false, with what it is, at the deadline.
 ::testing::AssertionResult WindowIs(Session& s, const WindowGeometry& want) {
   std::optional<WindowGeometry> g;
   const bool there = WaitUntil(
@@ -40,7 +40,7 @@ std::string Describe(const std::optional<WindowGeometry>& g) {
         return g && g->rootX == want.rootX && g->rootY == want.rootY && g->width == want.width &&
                g->height == want.height;
       },
-      Ms(3000));
+      kPatience);
   if (there) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure()
          << "expected the window " << Describe(want) << "; it is " << Describe(g);
@@ -92,7 +92,7 @@ TEST_P(FullScreen, TwoTogglesGiveBackTheSamePictureInTheSamePlace) {
   s.Type("j");
   s.Enter();
   for (int screen = 1; screen < 4; ++screen) s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 

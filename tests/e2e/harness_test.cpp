@@ -35,7 +35,7 @@ TEST(XHarnessChild, CapturesOutputAndExitCodeAndHonoursDeadlines) {
   options.setEnv = {"EXTRA=given"};
   options.unsetEnv = {"DISPLAY"};
   Child child(options);
-  EXPECT_EQ(child.WaitExit(Ms(5000)), 3);
+  EXPECT_EQ(child.WaitExit(kPatience), 3);
   EXPECT_EQ(child.Stdout(), "out unset given\n");
   EXPECT_EQ(child.Stderr(), "err\n");
 
@@ -101,7 +101,7 @@ TEST(XHarnessServer, NoticesAServerThatDiedOnItsOwn) {
   XServer server(320, 240);
   EXPECT_TRUE(server.Running());
   kill(server.Pid(), SIGKILL);
-  EXPECT_TRUE(WaitUntil([&] { return !server.Running(); }, Ms(5000)));
+  EXPECT_TRUE(WaitUntil([&] { return !server.Running(); }, kPatience));
 }
 
 // A window the test draws itself: the read-back must give exactly those pixels.
@@ -115,7 +115,7 @@ TEST(XHarnessClient, FindsAWindowByTitleAndReadsItBackPixelForPixel) {
   XStoreName(d, w, "probe");
   XMapWindow(d, w);
   XSync(d, False);
-  const std::optional<WindowId> found = client.WaitForWindow("probe", Ms(3000));
+  const std::optional<WindowId> found = client.WaitForWindow("probe", kPatience);
   ASSERT_TRUE(found);
   EXPECT_EQ(*found, w);
   EXPECT_EQ(watch.Update(getpid()), w);  // it names no process, so it counts as anyone's
@@ -182,21 +182,21 @@ TEST(XHarnessWindowManager, MapsMovesIconifiesAndTogglesFullScreen) {
   XStoreName(d, w, "managed");
   XMapWindow(d, w);  // a request the manager grants
   XSync(d, False);
-  ASSERT_TRUE(client.WaitForWindow("managed", Ms(3000)));
+  ASSERT_TRUE(client.WaitForWindow("managed", kPatience));
   const auto geometryIs = [&](int x, int y, int width, int height) {
     return WaitUntil(
         [&] {
           const std::optional<WindowGeometry> g = client.Geometry(w);
           return g && g->rootX == x && g->rootY == y && g->width == width && g->height == height;
         },
-        Ms(3000));
+        kPatience);
   };
   client.MoveResize(w, 50, 60, 70, 80);
   EXPECT_TRUE(geometryIs(50, 60, 70, 80));
   client.Iconify(w);
-  EXPECT_TRUE(WaitUntil([&] { return !client.Viewable(w); }, Ms(3000)));
+  EXPECT_TRUE(WaitUntil([&] { return !client.Viewable(w); }, kPatience));
   client.Restore(w);
-  EXPECT_TRUE(WaitUntil([&] { return client.Viewable(w); }, Ms(3000)));
+  EXPECT_TRUE(WaitUntil([&] { return client.Viewable(w); }, kPatience));
 
   const auto fullScreen = [&](long action) {
     XEvent e{};
@@ -226,10 +226,10 @@ TEST(XHarnessOpenbox, FramesWindowsUntilStoppedByPid) {
   EXPECT_THROW(Openbox second(server.DisplayName()), std::runtime_error);
   EXPECT_TRUE(openbox.Running());
 
-  const std::optional<WindowId> w = client.OpenWindow("framed", Rect{10, 20, 40, 30}, Ms(5000));
+  const std::optional<WindowId> w = client.OpenWindow("framed", Rect{10, 20, 40, 30}, kPatience);
   ASSERT_TRUE(w);
-  EXPECT_EQ(client.WaitForWindow("framed", Ms(3000)), w);
-  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) != client.Root(); }, Ms(3000)))
+  EXPECT_EQ(client.WaitForWindow("framed", kPatience), w);
+  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) != client.Root(); }, kPatience))
       << "openbox put no frame around the window";
   const std::optional<RgbImage> shown = client.Capture(*w);
   ASSERT_TRUE(shown);
@@ -240,7 +240,7 @@ TEST(XHarnessOpenbox, FramesWindowsUntilStoppedByPid) {
   EXPECT_FALSE(Alive(pid));
   EXPECT_FALSE(openbox.Running());
   EXPECT_EQ(client.WindowManagerName(), std::nullopt);
-  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) == client.Root(); }, Ms(3000)))
+  EXPECT_TRUE(WaitUntil([&] { return client.Parent(*w) == client.Root(); }, kPatience))
       << "the window was not given back to the root";
 }
 

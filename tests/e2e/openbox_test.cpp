@@ -26,7 +26,7 @@ TEST(UnderOpenbox, AWholeSessionMatchesItsReplayScreenByScreen) {
   s.Type("ob");
   s.Backspace();
   for (int screen = 0; screen < 4; ++screen) s.Enter();  // each screen compared
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 
@@ -34,7 +34,7 @@ TEST(UnderOpenbox, TheManagersCloseEndsTheProgramWith255) {
   Session s(TestName(), UnderOpenbox());
   s.Click(200, 200);
   s.Close();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
 }
 

@@ -180,7 +180,7 @@ Session::Session(std::string testName) : Session(std::move(testName), Options{})
 
 Session::Session(std::string testName, Options options)
     : name_(std::move(testName)), options_(options), dir_(ArtifactDir(name_)) {
-  server_ = std::make_unique<XServer>(options_.screenWidth, options_.screenHeight, Ms(10000),
+  server_ = std::make_unique<XServer>(options_.screenWidth, options_.screenHeight, kPatience,
                                       options_.screenDepth);
   if (options_.windowManager && options_.openbox) {
     openbox_ = std::make_unique<Openbox>(server_->DisplayName());

@@ -70,9 +70,9 @@ bool PointerShownIn(const RgbImage& image, const PictureLayout& layout, int x, i
 class Session {
  public:
   struct Options {
-    Ms window{10000};  // the program's window to appear
-    Ms ready{5000};    // the program to react to an input (pointer back, press taken)
-    Ms screen{5000};   // the window to show an expected screen
+    Ms window{kPatience};  // the program's window to appear
+    Ms ready{kPatience};   // the program to react to an input (pointer back, press taken)
+    Ms screen{kPatience};  // the window to show an expected screen
     bool windowManager = true;
     bool openbox = false;   // with windowManager: Debian's openbox in place of the harness's own
     int screenWidth = 800;  // the X screen; the window opens at the largest scale that fits it

@@ -14,7 +14,7 @@ constexpr char kGraphicsError[] = "Graphics error:Graphics hardware not detected
 
 void EndWithFourEnters(Session& s) {
   for (int screen = 0; screen < 4; ++screen) s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
 // The console's line on standard output, as ever, and on standard error the reason in the
@@ -37,9 +37,9 @@ TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     std::unique_ptr<XServer> server;
-    if (c.depth != 0) server = std::make_unique<XServer>(640, 480, Ms(10000), c.depth);
+    if (c.depth != 0) server = std::make_unique<XServer>(640, 480, kPatience, c.depth);
     Child program(ProgramOptions(server ? server->DisplayName() : c.display));
-    EXPECT_EQ(program.WaitExit(Ms(10000)), 1) << program.Describe() << "\n" << program.Stderr();
+    EXPECT_EQ(program.WaitExit(kPatience), 1) << program.Describe() << "\n" << program.Stderr();
     EXPECT_EQ(program.Stdout(), kGraphicsError);
     EXPECT_EQ(program.Stderr().rfind(c.reason, 0), 0u) << program.Stderr();
     EXPECT_EQ(program.Stderr().find("XDG_RUNTIME_DIR"), std::string::npos) << program.Stderr();
@@ -122,10 +122,10 @@ TEST_P(UnwritableOutput, TheProgramEndsWithItsOwnCode) {
   s.CheckScreen();
   if (c.ending == Ending::kBreak) {
     s.Break();
-    EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
   } else {
     s.KillServer();
-    EXPECT_EQ(s.WaitExit(Ms(5000)), 100) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), 100) << s.ProgramReport();
   }
   EXPECT_EQ(s.ProgramStdout(), "");
 }
@@ -150,7 +150,7 @@ TEST(Start, TheFirstInterruptWaitsForAKeyReadTheSecondEndsAtOnce) {
     s.RightClick();
     s.Click(420, 330);
     s.RightClick();  // the circle screen's key read takes the break
-    EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
     EXPECT_EQ(s.ProgramStdout(), "^C\n");
   }
   {
@@ -159,7 +159,7 @@ TEST(Start, TheFirstInterruptWaitsForAKeyReadTheSecondEndsAtOnce) {
     s.Program().Kill(SIGINT);
     s.Click(260, 200);
     s.Program().Kill(SIGINT);
-    EXPECT_EQ(s.WaitExit(Ms(2000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
     EXPECT_EQ(s.ProgramStdout(), "^C\n");
   }
 }

@@ -35,7 +35,7 @@ TEST(TwoSets, FourEntersEndTheProgramWithZeroAndEveryScreenMatches) {
   s.Enter();
   s.Enter();
   s.Enter();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "");
   EXPECT_EQ(s.ReplayAll().exitCode, 0);
 }
@@ -48,7 +48,7 @@ TEST(TwoSets, TheReplayExampleActedOutInTheWindowMatchesItsReplay) {
   ASSERT_TRUE(script.errors.empty()) << script.errors.front();
   Session s(TestName());
   for (const UserAction& action : script.actions) s.Do(action);
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 0) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
   EXPECT_EQ(ParseScript(s.Script(), "session").actions, script.actions);
 }
 
@@ -103,7 +103,7 @@ TEST(TwoSets, AltEnterTogglesFullScreenAndDoesNotAdvanceAScreen) {
           const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
           return g && g->width == width && g->height == height;
         },
-        Ms(3000));
+        kPatience);
   };
   s.AltEnter();
   EXPECT_TRUE(windowIs(800, 600)) << "the window did not go full screen";
@@ -124,7 +124,7 @@ TEST(TwoSets, CtrlCAtAnEnterWaitEndsWith255AndACaretC) {
   EnterTwoSets(s);
   s.Enter();
   s.Break();
-  EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+  EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
   EXPECT_EQ(s.ProgramStdout(), "^C\n");
   const ReplayResult replay = s.ReplayAll();
   EXPECT_EQ(replay.exitCode, 255);
@@ -152,14 +152,14 @@ TEST(TwoSets, ClosingTheWindowEndsWith255AtOnce) {
     Session s(TestName() + "/" + c.folder);
     c.reach(s);
     s.Close();
-    EXPECT_EQ(s.WaitExit(Ms(5000)), 255) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), 255) << s.ProgramReport();
     EXPECT_EQ(s.ProgramStdout(), "");
   }
 }
 
 TEST(TwoSets, WithoutADisplayGraphicsCannotStart) {
   Child program(ProgramOptions(""));
-  EXPECT_EQ(program.WaitExit(Ms(10000)), 1) << program.Describe() << "\n" << program.Stderr();
+  EXPECT_EQ(program.WaitExit(kPatience), 1) << program.Describe() << "\n" << program.Stderr();
   EXPECT_EQ(program.Stdout(), "Graphics error:Graphics hardware not detected\n");
 }
 

@@ -189,17 +189,19 @@ void Child::ReadOutput() {
   };
   Stream streams[2] = {{stdoutFd_, &stdout_}, {stderrFd_, &stderr_}};
   int openCount = 2;
-  // After the child has gone, reading stops at the end of both pipes, or soon after being told
-  // to stop (a grandchild may still hold a pipe).
+  // Reading stops at the end of both pipes; once the child has been reaped, at the first poll
+  // that finds nothing left (whatever it wrote was in the pipes before it ended, and a
+  // grandchild may still hold them open); or soon after being told to stop.
   while (openCount > 0) {
     pollfd fds[2];
     int n = 0;
     for (const Stream& s : streams) {
       if (s.fd >= 0) fds[n++] = {s.fd, POLLIN, 0};
     }
+    const bool reaped = childReaped_;
     const int ready = poll(fds, static_cast<nfds_t>(n), 20);
     if (ready <= 0) {
-      if (stopReading_) break;
+      if (stopReading_ || (ready == 0 && reaped)) break;
       continue;
     }
     for (int i = 0; i < n; ++i) {
@@ -236,8 +238,9 @@ std::optional<int> Child::WaitExit(Ms timeout) {
         return Us(static_cast<int64_t>(t.tv_sec) * 1000000 + t.tv_usec);
       };
       cpuAtEnd_ = std::chrono::duration_cast<Ms>(us(usage.ru_utime) + us(usage.ru_stime));
-      // Let the reader take what the child wrote last.
-      WaitUntil([this] { return readerDone_.load(); }, Ms(500), Ms(1));
+      // Let the reader take what the child wrote last, however slowly a loaded machine runs it.
+      childReaped_ = true;
+      WaitUntil([this] { return readerDone_.load(); }, kPatience, Ms(1));
       break;
     }
     if (got < 0 && errno != EINTR) throw std::runtime_error("waitpid failed");
@@ -266,7 +269,7 @@ void Child::Stop(Ms grace) {
   kill(pid_, SIGTERM);
   if (WaitExit(grace)) return;
   kill(pid_, SIGKILL);
-  WaitExit(Ms(5000));
+  WaitExit(kPatience);
 }
 
 std::string Child::Stdout() const {

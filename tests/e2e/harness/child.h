@@ -64,6 +64,7 @@ class Child {
   std::string stdout_;
   std::string stderr_;
   std::atomic<bool> stopReading_{false};
+  std::atomic<bool> childReaped_{false};
   std::atomic<bool> readerDone_{false};
   std::thread reader_;
 };

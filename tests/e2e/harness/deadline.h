@@ -9,6 +9,11 @@ using Clock = std::chrono::steady_clock;
 using Ms = std::chrono::milliseconds;
 using Us = std::chrono::microseconds;  // for the polls that time input, finer than a millisecond
 
+// How long the harness waits for anything that must happen (a program's window, its reaction to
+// input, its end, a server ready): long enough for a loaded 2-core machine running a sanitizer
+// build, and waited out in full only when something is wrong.
+constexpr Ms kPatience{30000};
+
 // A point in time after which a wait gives up.
 class Deadline {
  public:

@@ -17,7 +17,7 @@ class Openbox {
   // Returns once openbox manages the display (it has announced itself through EWMH and frames a
   // window of the harness's); throws std::runtime_error, with what openbox said, when it ends
   // first or is not ready in time.
-  explicit Openbox(const std::string& displayName, Ms timeout = Ms(10000));
+  explicit Openbox(const std::string& displayName, Ms timeout = kPatience);
   ~Openbox();
   Openbox(const Openbox&) = delete;
   Openbox& operator=(const Openbox&) = delete;

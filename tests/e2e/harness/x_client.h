@@ -31,7 +31,7 @@ class XClient {
  public:
   // Connects, retrying up to timeout; throws std::runtime_error when the server or its XTest
   // extension cannot be reached.
-  explicit XClient(const std::string& displayName, Ms timeout = Ms(5000));
+  explicit XClient(const std::string& displayName, Ms timeout = kPatience);
   ~XClient();
   XClient(const XClient&) = delete;
   XClient& operator=(const XClient&) = delete;

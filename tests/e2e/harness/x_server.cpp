@@ -82,7 +82,7 @@ void XServer::Stop() {
 void XServer::Kill() {
   if (!child_) return;
   child_->Kill(SIGKILL);
-  child_->WaitExit(Ms(5000));
+  child_->WaitExit(kPatience);
   child_.reset();
 }
 

@@ -18,7 +18,7 @@ class XServer {
  public:
   // Returns once the server accepts connections; throws std::runtime_error, with what the
   // server said, when it ends or gives no display within timeout.
-  XServer(int width, int height, Ms timeout = Ms(10000), int depth = 24);
+  XServer(int width, int height, Ms timeout = kPatience, int depth = 24);
   ~XServer();
   XServer(const XServer&) = delete;
   XServer& operator=(const XServer&) = delete;
