@@ -357,7 +357,8 @@ TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingT
 
 // Each input is recorded with the program's clock, which runs as the virtual device's does: real
 // time while the program waits for input, a delay's own length, a millisecond for each busy query
-// while a button is held. A replay then hands the program each input at the same moment.
+// while a button is held; and with the device call in which it came, where a replay hands it to
+// the program.
 TEST(WindowDevice, RecordsEveryInputOnTheProgramsClock) {
   Rig rig;
   std::vector<std::string> lines;
@@ -382,12 +383,12 @@ TEST(WindowDevice, RecordsEveryInputOnTheProgramsClock) {
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBackspace);
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBreak);
   EXPECT_EQ(lines, (std::vector<std::string>{
-                       "at 500 buttons 1 100 100",
-                       "at 602 buttons 0 100 100",
-                       "at 622 move 300 200",
-                       "at 1802 type  ",
-                       "at 1802 backspace",
-                       "at 1809 break",
+                       "at 500 call 5 buttons 1 100 100",  // the open and 3 driver calls before
+                       "at 602 call 8 buttons 0 100 100",  // inside the delay, the 8th call
+                       "at 622 call 8 move 300 200",
+                       "at 1802 call 9 type  ",
+                       "at 1802 call 9 backspace",
+                       "at 1809 call 11 break",
                    }));
 }
 

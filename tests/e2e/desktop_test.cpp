@@ -253,7 +253,8 @@ TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
   const ReplayResult whole = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
   EXPECT_EQ(whole.exitCode, 0) << whole.stderrText;
   const std::string text = ReadFile(record);
-  EXPECT_TRUE(text.starts_with("# A session of twosets ")) << text.substr(0, 200);
+  EXPECT_TRUE(text.starts_with("twosets-recording 1\n# A session of twosets "))
+      << text.substr(0, 200);
   EXPECT_NE(text.find(" buttons 3 "), std::string::npos);  // both buttons held together
   EXPECT_NE(text.find(" esc\n"), std::string::npos);
   EXPECT_NE(text.find(" backspace\n"), std::string::npos);

@@ -300,6 +300,8 @@ void Session::Do(const UserAction& action) {
       return Wait(action.ms);
     case UserVerb::kRightHold:
     case UserVerb::kFailRead:
+    case UserVerb::kInterrupt:
+    case UserVerb::kDisconnect:
       Fail("\"" + FormatAction(action) + "\" cannot be replayed, so the session cannot check it");
     case UserVerb::kButtons:
       Fail("\"" + FormatAction(action) + "\" is not acted out: the session acts whole clicks");

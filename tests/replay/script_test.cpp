@@ -43,6 +43,8 @@ const GoodLine kGoodLines[] = {
     {"esc", {.verb = V::kEscape}},
     {"break", {.verb = V::kBreak}},
     {"close#at once", {.verb = V::kClose}},
+    {"interrupt", {.verb = V::kInterrupt}},
+    {"at 7 disconnect", {.verb = V::kDisconnect, .at = 7}},
     {"wait 0", {.verb = V::kWait, .ms = 0}},
     {"wait 3600000", {.verb = V::kWait, .ms = 3600000}},
     {Bytes("enter # a NUL \0 and \xFF in a comment"), {.verb = V::kEnter}},
@@ -172,6 +174,66 @@ TEST(ParseScript, NamesFileLineAndFaultOfEveryBadLine) {
     // The bad line stands third, between good ones, and keeps nothing from being checked.
     const ParsedScript script = ParseScript("enter\n\n" + c.line + "\r\nenter\n", "s.txt");
     EXPECT_EQ(script.errors, std::vector<std::string>{"s.txt:3: " + c.message});
+  }
+}
+
+// A recording's first line names its format; each of its actions then names the device call at
+// which it took effect, in order, and only the input as it came: the buttons as they became.
+TEST(ParseScript, ARecordingTiesEveryActionToACallOfTheProgram) {
+  const std::string first = RecordingFirstLine() + "\n";
+  EXPECT_EQ(first, "twosets-recording 1\n");
+  const ParsedScript good =
+      ParseScript(first +
+                      "# a session\nat 0 call 5 buttons 1 300 300\nat 0 call 5 buttons 0 300 300\n"
+                      "at 1000 call 9 type  a\nat 1000 call 1000000000000000 interrupt\n",
+                  "r");
+  ASSERT_EQ(good.errors, std::vector<std::string>{});
+  const std::vector<UserAction> expected = {
+      {.verb = V::kButtons, .x = 300, .y = 300, .buttons = 1, .at = 0, .call = 5},
+      {.verb = V::kButtons, .x = 300, .y = 300, .buttons = 0, .at = 0, .call = 5},
+      {.verb = V::kType, .text = " a", .at = 1000, .call = 9},
+      {.verb = V::kInterrupt, .at = 1000, .call = kMaxCall},
+  };
+  EXPECT_EQ(good.actions, expected);
+  for (const UserAction& action : expected) {  // and what the recorder writes reads back
+    EXPECT_EQ(ParseScript(first + FormatAction(action), "r").actions,
+              std::vector<UserAction>{action});
+  }
+  const BadLine bad[] = {
+      {"enter", "in a recording every action is tied to a call (usage: at MS call N ACTION)"},
+      {"at 5 enter", "in a recording every action is tied to a call (usage: at MS call N ACTION)"},
+      {"at 5 call enter", "at: call N \"enter\" is not an integer"},
+      {"at 5 call", "at: missing N (usage: at MS call N ACTION)"},
+      {"at 5 call 6", "at: missing ACTION (usage: at MS ACTION)"},
+      {"at 5 call 0 enter", "at: call N 0 is out of range 1..1000000000000000"},
+      {"at 5 call 2 enter", "at: call 2 comes before call 3 of an earlier line"},
+      {"at 5 call 9 click 1 2",
+       "click: not in a recording, which says what the buttons became (buttons B X Y)"},
+      {"at 5 call 9 wait 10",
+       "wait: not in a recording, which says what the buttons became (buttons B X Y)"},
+      {"twosets-recording 1", "twosets-recording: only the first line names a recording's format"},
+  };
+  for (const BadLine& c : bad) {
+    SCOPED_TRACE(c.line);
+    const ParsedScript script = ParseScript(first + "at 0 call 3 enter\n" + c.line, "r");
+    EXPECT_EQ(script.errors, std::vector<std::string>{"r:3: " + c.message});
+  }
+  // A hand-written script names no calls; an unknown or newer format is refused.
+  const BadLine formats[] = {
+      {"at 5 call 6 enter", "at: call N is a recording's (its first line: twosets-recording 1)"},
+      {"twosets-recording 2",
+       "a recording of format 2, newer than this twosets-replay reads (1); a newer "
+       "twosets-replay replays it"},
+      {"twosets-recording",
+       "twosets-recording: the format is a version number (usage: "
+       "twosets-recording 1)"},
+      {"twosets-recording 0 # old",
+       "twosets-recording: the format is a version number (usage: twosets-recording 1)"},
+  };
+  for (const BadLine& c : formats) {
+    SCOPED_TRACE(c.line);
+    EXPECT_EQ(ParseScript("\xEF\xBB\xBF" + c.line + "\n", "r").errors,
+              std::vector<std::string>{"r:1: " + c.message});
   }
 }
 

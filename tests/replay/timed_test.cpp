@@ -77,6 +77,32 @@ TEST(TimedActions, ReplayAsTheSessionTheUntimedOnesDescribe) {
   }
 }
 
+// The window answers at once while a button change has not yet been seen by a whole pass, so no
+// time passes then: a press and its release of one millisecond are one click where they were,
+// whatever comes later, and the wait that ends a full set begins at once after its last point.
+TEST(TimedActions, AChangeNotYetSeenByAWholePassTakesNoTime) {
+  const std::string oneMs = "at 500 buttons 1 300 300\nat 500 buttons 0 300 300\n";
+  ExpectSameSession(Replay(oneMs + "at 900 move 100 400\n" + kTimedRest + kTimedScreens),
+                    Replay("click 300 300\nmove 100 400\n" + kUntimedRest + kUntimedScreens));
+  std::string full;
+  std::string clicks;
+  for (int i = 0; i < 100; ++i) {  // a point every 400 ms, each held 50 ms
+    const std::string at = std::to_string(i * 400);
+    const std::string release = std::to_string(i * 400 + 50);
+    const std::string xy = std::to_string(40 + i * 5) + " " + std::to_string(40 + i * 4);
+    full += "at " + at + " buttons 1 " + xy + "\nat " + release + " buttons 0 " + xy + "\n";
+    clicks += "click " + xy + "\n";
+  }
+  // The set is full at 39600; its waits end at 40500, and a press then begins the second set.
+  const SessionResult timed = Replay(full +
+                                     "at 40550 buttons 1 200 200\nat 40600 buttons 0 200 200\n"
+                                     "at 41000 buttons 2 200 200\nat 41050 buttons 0 200 200\n" +
+                                     "at 42000 enter\nat 42001 enter\nat 42002 enter\n"
+                                     "at 42003 enter\n");
+  ExpectSameSession(timed, Replay(clicks + "click 200 200\nrclick\n" + kUntimedScreens));
+  EXPECT_EQ(timed.exitCode, 0);
+}
+
 // A button state holds until changed; moves while it is held place the next repeats.
 TEST(TimedActions, AButtonHeldWhileThePointerMovesPlacesEachRepeatWhereThePointerIs) {
   const SessionResult moved = Replay(

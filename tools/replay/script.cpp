@@ -138,13 +138,18 @@ class ScriptReader::Parser {
                    std::to_string(kMaxLineBytes) + " are read");
     }
     at_ = -1;
+    call_ = -1;
     size_t start = 0;
     while (start < line.size() && IsBlank(line[start])) ++start;
     size_t end = start;
     while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+    if (line.substr(start, end - start) == kRecordingTag) return FormatLine(line.substr(end));
     // "at MS ACTION": the action at a time of the program's clock.
     if (line.substr(start, end - start) == "at") {
       if (!TimePrefix(line, start, end)) return;
+    }
+    if (recording_ && call_ < 0 && end > start) {
+      return Error("in a recording every action is tied to a call (usage: at MS call N ACTION)");
     }
     // The text of a type action is taken as it stands, '#' and blanks included.
     if (line.substr(start, end - start) == ScriptFormOf(UserVerb::kType)->word) {
@@ -187,16 +192,75 @@ class ScriptReader::Parser {
       Error("at: MS " + ShownNumber(word) + " is out of range 0.." + std::to_string(kMaxAtMs));
       return false;
     }
-    start = wordEnd;
-    while (start < line.size() && IsBlank(line[start])) ++start;
-    end = start;
-    while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+    at_ = static_cast<int>(value);
+    NextWord(line, wordEnd, start, end);
+    // "call N": a recording's device call, where the action takes effect.
+    if (line.substr(start, end - start) == "call") {
+      if (!CallPrefix(line, start, end)) return false;
+    }
     if (end == start) {
       Error("at: missing ACTION" + std::string(kUsage));
       return false;
     }
-    at_ = static_cast<int>(value);
     return true;
+  }
+
+  // The word after `from`, as [start, end).
+  static void NextWord(std::string_view line, size_t from, size_t& start, size_t& end) {
+    start = from;
+    while (start < line.size() && IsBlank(line[start])) ++start;
+    end = start;
+    while (end < line.size() && !IsBlank(line[end]) && line[end] != '#') ++end;
+  }
+
+  // Reads "call N" from line[start, end) on, as TimePrefix reads "at MS".
+  bool CallPrefix(std::string_view line, size_t& start, size_t& end) {
+    if (!recording_) {
+      Error("at: call N is a recording's (its first line: " + RecordingFirstLine() + ")");
+      return false;
+    }
+    size_t wordStart = 0;
+    size_t wordEnd = 0;
+    NextWord(line, end, wordStart, wordEnd);
+    const std::string_view word = line.substr(wordStart, wordEnd - wordStart);
+    int64_t value = 0;
+    if (word.empty()) {
+      Error("at: missing N (usage: at MS call N ACTION)");
+      return false;
+    }
+    if (!ParseInteger(word, value)) {
+      Error("at: call N " + Shown(word) + " is not an integer");
+      return false;
+    }
+    if (value < 1 || value > kMaxCall) {
+      Error("at: call N " + ShownNumber(word) + " is out of range 1.." + std::to_string(kMaxCall));
+      return false;
+    }
+    if (value < lastCall_) {
+      Error("at: call " + std::to_string(value) + " comes before call " +
+            std::to_string(lastCall_) + " of an earlier line");
+      return false;
+    }
+    call_ = lastCall_ = value;
+    NextWord(line, wordEnd, start, end);
+    return true;
+  }
+
+  // The first line of a recording names its format: "twosets-recording VERSION".
+  void FormatLine(std::string_view rest) {
+    const std::string tag(kRecordingTag);
+    if (number_ != 1) return Error(tag + ": only the first line names a recording's format");
+    const std::vector<std::string_view> words = SplitWords(rest.substr(0, rest.find('#')));
+    int64_t version = 0;
+    if (words.size() != 1 || !ParseInteger(words[0], version) || version < 1) {
+      return Error(tag + ": the format is a version number (usage: " + RecordingFirstLine() + ")");
+    }
+    if (version > kRecordingVersion) {
+      return Error("a recording of format " + ShownNumber(words[0]) +
+                   ", newer than this twosets-replay reads (" + std::to_string(kRecordingVersion) +
+                   "); a newer twosets-replay replays it");
+    }
+    recording_ = true;
   }
 
   void Error(const std::string& message) {
@@ -262,9 +326,29 @@ class ScriptReader::Parser {
   }
 
   void Add(UserAction action) {
+    if (recording_ && !Recordable(action.verb)) {
+      return Error(std::string(ScriptFormOf(action.verb)->word) +
+                   ": not in a recording, which says what the buttons became (buttons B X Y)");
+    }
     action.at = at_;
+    action.call = call_;
     *action_ = std::move(action);
     produced_ = true;
+  }
+
+  // What a recording writes: the input as it came, not the gestures a script may abbreviate.
+  static bool Recordable(UserVerb verb) {
+    switch (verb) {
+      case UserVerb::kClick:
+      case UserVerb::kHold:
+      case UserVerb::kBoth:
+      case UserVerb::kRightClick:
+      case UserVerb::kRightHold:
+      case UserVerb::kWait:
+        return false;
+      default:
+        return true;
+    }
   }
 
   std::string_view fileName_;
@@ -273,7 +357,10 @@ class ScriptReader::Parser {
   std::vector<std::string> errors_;
   UserAction* action_ = nullptr;
   bool produced_ = false;
-  int at_ = -1;  // the line's "at MS", or -1
+  int at_ = -1;        // the line's "at MS", or -1
+  int64_t call_ = -1;  // the line's "call N", or -1
+  int64_t lastCall_ = 0;
+  bool recording_ = false;  // the first line named a recording's format
 };
 
 ScriptReader::ScriptReader(std::string_view text, std::string_view fileName)
@@ -323,8 +410,11 @@ std::string_view ScriptSyntax() {
          "                  1 left, 2 right, 4 middle; 0 none) until changed\n"
          "  at MS ACTION    the action when the program's clock reaches MS (ms from its\n"
          "                  start), also while it waits: how twosets --record writes\n"
+         "  interrupt       a second Ctrl+C from the terminal: the program ends at once\n"
+         "  disconnect      the display is lost: the program ends at once\n"
          "X and Y from -32768 to 32767, MS from 0 to 3600000 (at: to 2147483647), B from\n"
-         "0 to 7.\n";
+         "0 to 7. A recording's first line is \"twosets-recording 1\"; its lines read\n"
+         "\"at MS call N ACTION\": the action at the program's N-th device call.\n";
 }
 
 }  // namespace twosets

@@ -25,6 +25,8 @@ inline constexpr int kMaxCoordinate = 32767;
 inline constexpr int kMaxMs = 3'600'000;
 // The program's clock of a timed action ("at MS ..."): a session of up to about 24 days.
 inline constexpr int kMaxAtMs = 2'147'483'647;
+// A recording's device call ("at MS call N ..."): far more than a session makes.
+inline constexpr int64_t kMaxCall = 1'000'000'000'000'000;
 // The buttons' bits: 1 left, 2 right, 4 middle.
 inline constexpr int kMaxButtons = 7;
 // Longer lines are refused rather than read: no action needs more.

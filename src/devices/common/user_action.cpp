@@ -23,6 +23,8 @@ constexpr ScriptForm kForms[] = {
     {"close", UserVerb::kClose, {}, 0},
     {"wait", UserVerb::kWait, {F::kMs}, 1},
     {"buttons", UserVerb::kButtons, {F::kButtons, F::kX, F::kY}, 3},
+    {"interrupt", UserVerb::kInterrupt, {}, 0},
+    {"disconnect", UserVerb::kDisconnect, {}, 0},
 };
 
 std::string FieldText(const UserAction& action, ActionField field) {
@@ -67,6 +69,10 @@ std::string_view FieldName(ActionField field) {
   return "";
 }
 
+std::string RecordingFirstLine() {
+  return std::string(kRecordingTag) + " " + std::to_string(kRecordingVersion);
+}
+
 std::string FormatAction(const UserAction& action) {
   switch (action.verb) {
     case UserVerb::kRightHold:
@@ -83,6 +89,7 @@ std::string FormatAction(const UserAction& action) {
   const ScriptForm* form = ScriptFormOf(action.verb);
   if (form == nullptr) return "# an action that scripts cannot say";
   std::string line = action.at >= 0 ? "at " + std::to_string(action.at) + " " : "";
+  if (action.at >= 0 && action.call >= 0) line += "call " + std::to_string(action.call) + " ";
   line += form->word;
   for (size_t i = 0; i < form->fieldCount; ++i) (line += ' ') += FieldText(action, form->fields[i]);
   return line;

@@ -21,11 +21,13 @@ enum class UserVerb : uint8_t {
   kEnter,
   kBackspace,
   kEscape,
-  kBreak,     // Ctrl+Break
-  kClose,     // the window is closed
-  kWait,      // ms pass with no input
-  kFailRead,  // the display is lost: the keyboard cannot be read any more
-  kButtons,   // the pointer to (x, y), and the buttons held become buttons, until changed
+  kBreak,       // Ctrl+Break
+  kClose,       // the window is closed
+  kWait,        // ms pass with no input
+  kFailRead,    // the display is lost: the keyboard cannot be read any more
+  kButtons,     // the pointer to (x, y), and the buttons held become buttons, until changed
+  kInterrupt,   // Ctrl+C a second time from the terminal: the program ends at once
+  kDisconnect,  // the display is lost: the program ends at once with its run-time error
 };
 
 struct UserAction {
@@ -38,6 +40,10 @@ struct UserAction {
   // When the action happens on the program's clock (ms from its start); -1: once the actions
   // before it are over and the program next asks for input.
   int at = -1;
+  // In a recording: the program's device call at which the input took effect (the count of its
+  // calls that can take input, from 1), where a replay applies it, whatever the clock says; -1
+  // in a hand-written script.
+  int64_t call = -1;
 
   friend bool operator==(const UserAction&, const UserAction&) = default;
 };
@@ -60,9 +66,15 @@ const ScriptForm* ScriptFormOf(UserVerb verb);
 // The field as usage messages name it: "X", "Y", "MS", "TEXT", "B".
 std::string_view FieldName(ActionField field);
 
-// The action as a replay-script line ("click 100 120", "type hello", "at 1520 buttons 0 100 120"),
-// which reads back as the same action. An action that a script cannot say is written as a comment
-// line that tells it.
+// A recording's first line names its format: "twosets-recording 1". A script without it is a
+// hand-written one.
+inline constexpr std::string_view kRecordingTag = "twosets-recording";
+inline constexpr int kRecordingVersion = 1;
+std::string RecordingFirstLine();
+
+// The action as a replay-script line ("click 100 120", "type hello", "at 1520 buttons 0 100 120",
+// "at 1520 call 8812 buttons 0 100 120" in a recording), which reads back as the same action. An
+// action that a script cannot say is written as a comment line that tells it.
 std::string FormatAction(const UserAction& action);
 
 }  // namespace twosets

@@ -60,7 +60,13 @@ WindowDevice::WindowDevice(WindowHost& host) : host_(host) { host_.Attach(*this)
 
 WindowDevice::~WindowDevice() { CloseScreen(); }
 
+void WindowDevice::BeginCall() {
+  calls_.fetch_add(1, std::memory_order_relaxed);
+  lastClockMs_.store(clockMs_, std::memory_order_relaxed);
+}
+
 bool WindowDevice::OpenScreen() {
+  BeginCall();
   if (open_) return true;
   if (!host_.Open()) return false;
   open_ = true;
@@ -131,7 +137,10 @@ void WindowDevice::EndWaiting() {
 void WindowDevice::Note(UserAction action) {
   if (!recorder_) return;
   // A script's clock counts to about 24 days.
-  action.at = static_cast<int>(std::min<int64_t>(ProgramClock(), INT32_MAX));
+  const int64_t clock = ProgramClock();
+  lastClockMs_.store(clock, std::memory_order_relaxed);
+  action.at = static_cast<int>(std::min<int64_t>(clock, INT32_MAX));
+  action.call = Calls();
   recorder_(action);
 }
 
@@ -222,6 +231,11 @@ void WindowDevice::Command(DeviceCommand command) {
 }
 
 bool WindowDevice::TakeBreak() {
+  BeginCall();
+  return PollBreak();
+}
+
+bool WindowDevice::PollBreak() {
   if (open_) host_.Poll();  // a break from outside the window comes as input too
   const bool noted = breakNoted_;
   breakNoted_ = false;
@@ -287,6 +301,7 @@ void WindowDevice::SyncSystemCursor() {
 }
 
 void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
+  BeginCall();
   const uint16_t function = regs.AX;
   if (function == 3 && open_) {
     // A busy query's cost, as the virtual device counts it, before the input it may find.
@@ -311,8 +326,9 @@ void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
 }
 
 Key WindowDevice::ReadKey() {
+  BeginCall();
   for (;;) {
-    if (TakeBreak()) {  // which takes the host's pending input first
+    if (PollBreak()) {  // which takes the host's pending input first
       host_.Note(DeviceProgress::kKeyRead);
       return {KeyKind::kBreak, 0};
     }
@@ -331,6 +347,7 @@ Key WindowDevice::ReadKey() {
 }
 
 void WindowDevice::Delay(int ms) {
+  BeginCall();
   const int64_t deadline = host_.NowMs() + std::max(ms, 0);
   // Input during the delay lies inside it on the program's clock, which ends it exactly.
   const int64_t end = clockMs_ + std::max(ms, 0);

@@ -1,6 +1,7 @@
 // The window device: every policy a windowed device has, once, over a host that only shows the
 // picture, keeps the time and brings the input.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,6 +49,12 @@ class WindowDevice : public Device, private WindowInput {
   void Record(InputRecorder recorder) { recorder_ = std::move(recorder); }
   // The program's clock, in ms from the device's start.
   int64_t ProgramClock();
+  // The program's device calls that can take input so far (open, mouse driver, key read, break
+  // test, delay): each recorded input names the call in which it came, where a replay applies it.
+  // Both may be read from a signal handler on any thread.
+  int64_t Calls() const { return calls_.load(std::memory_order_relaxed); }
+  // The program's clock as of the last call's start or the last input, for the same.
+  int64_t LastClockMs() const { return lastClockMs_.load(std::memory_order_relaxed); }
 
   // The picture as the screen should show it now.
   ComposedPicture Picture() const {
@@ -89,6 +96,10 @@ class WindowDevice : public Device, private WindowInput {
   // Sleeps until input comes, the next present is due, or deadlineMs.
   void Sleep(int64_t deadlineMs, WaitKind kind);
   void SyncSystemCursor();
+  // Counts a call that can take input.
+  void BeginCall();
+  // Polls the host and takes a break it brought.
+  bool PollBreak();
   void Note(UserAction action);
   // The program waits from here: real time passes on its clock, up to limitMs of it.
   void BeginWaiting(int64_t limitMs);
@@ -120,6 +131,8 @@ class WindowDevice : public Device, private WindowInput {
   int64_t waitRealStart_ = 0;
   int64_t waitClockStart_ = 0;
   int64_t waitLimit_ = 0;
+  std::atomic<int64_t> calls_{0};
+  std::atomic<int64_t> lastClockMs_{0};
 };
 
 // The screen pixel under a point of a space laid out as given (unclamped; floors outside it).

@@ -41,7 +41,8 @@ int main(int argc, char** argv) {
       std::cerr << "twosets: cannot record the session: " << error << "\n";
       return 2;
     }
-    record.Append("# A session of " + twosets::VersionLine("twosets") +
+    record.Append(twosets::RecordingFirstLine() + "\n# A session of " +
+                  twosets::VersionLine("twosets") +
                   ", as twosets --record wrote it; twosets-replay replays it.\n");
   }
   // Before SDL starts a thread: Ctrl+C from the terminal is a break, taken on the watch's thread.

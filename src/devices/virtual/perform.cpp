@@ -4,7 +4,11 @@
 namespace twosets {
 
 void Perform(VirtualDevice& device, const UserAction& action) {
-  device.Timed(action.at);
+  if (action.call >= 0) {
+    device.AtCall(action.call, action.at);
+  } else {
+    device.Timed(action.at);
+  }
   switch (action.verb) {
     case UserVerb::kClick:
       device.Click(action.x, action.y);
@@ -47,6 +51,12 @@ void Perform(VirtualDevice& device, const UserAction& action) {
       break;
     case UserVerb::kFailRead:
       device.FailRead();
+      break;
+    case UserVerb::kInterrupt:
+      device.Interrupt();
+      break;
+    case UserVerb::kDisconnect:
+      device.Disconnect();
       break;
     case UserVerb::kButtons:
       device.SetButtons(action.x, action.y, static_cast<uint8_t>(action.buttons));

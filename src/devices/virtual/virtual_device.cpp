@@ -11,6 +11,7 @@ VirtualDevice::VirtualDevice(const Options& options) : options_(options) {}
 
 VirtualDevice& VirtualDevice::Add(Action action) {
   action.at = timedAt_;
+  action.call = atCall_;
   actions_.push_back(action);
   return *this;
 }
@@ -50,6 +51,8 @@ VirtualDevice& VirtualDevice::Escape() {
 VirtualDevice& VirtualDevice::FailRead() {
   return Add({.kind = ActionKind::kKey, .key = {KeyKind::kReadFailed, 0}});
 }
+VirtualDevice& VirtualDevice::Interrupt() { return Add({.kind = ActionKind::kInterrupt}); }
+VirtualDevice& VirtualDevice::Disconnect() { return Add({.kind = ActionKind::kDisconnect}); }
 VirtualDevice& VirtualDevice::Break() { return Add({.kind = ActionKind::kBreak}); }
 VirtualDevice& VirtualDevice::Close() { return Add({.kind = ActionKind::kClose}); }
 VirtualDevice& VirtualDevice::Wait(int ms) { return Add({.kind = ActionKind::kWait, .ms = ms}); }
@@ -127,6 +130,12 @@ void VirtualDevice::Begin(const Action& action) {
       if (!timed) Exit(255);
       Schedule({base, EventKind::kClose});
       break;
+    case ActionKind::kInterrupt:
+    case ActionKind::kDisconnect:
+      if (!timed) EndAtOnce(action.kind);
+      Schedule({base, action.kind == ActionKind::kInterrupt ? EventKind::kInterrupt
+                                                            : EventKind::kDisconnect});
+      break;
     case ActionKind::kWait:
       Schedule({base + std::max(action.ms, 0), EventKind::kNothing});
       break;
@@ -136,7 +145,8 @@ void VirtualDevice::Begin(const Action& action) {
 int64_t VirtualDevice::KeyWaitEnd() const {
   for (const TimedEvent& event : timeline_) {
     if (event.kind == EventKind::kKey || event.kind == EventKind::kBreak ||
-        event.kind == EventKind::kClose) {
+        event.kind == EventKind::kClose || event.kind == EventKind::kInterrupt ||
+        event.kind == EventKind::kDisconnect) {
       return event.time;
     }
   }
@@ -160,24 +170,32 @@ void VirtualDevice::ApplyDue() {
         break;
       case EventKind::kClose:
         Exit(255);
+      case EventKind::kInterrupt:
+        EndAtOnce(ActionKind::kInterrupt);
+      case EventKind::kDisconnect:
+        EndAtOnce(ActionKind::kDisconnect);
       case EventKind::kNothing:
         break;
     }
   }
 }
 
-// Each state query sees what is due. With nothing due, time passes: while a button the program
-// acts on is held, a little per query, as a polling loop spends it; otherwise the loop would only
-// idle until the next event, so the clock moves straight there. Once nothing at all is pending,
-// the next action begins.
+// Each state query sees what is due. With nothing due, time passes as in a window: while a button
+// the program acts on is held, a little per query, as a polling loop spends it; once the program
+// idles (the query would sleep), the clock moves straight to the next event. A query in between,
+// while a change has not yet answered a whole pass (a press and release of one moment, the
+// position read after a press), is answered at once, and no time passes. Once nothing at all is
+// pending, the next action begins.
 void VirtualDevice::AdvanceForQuery() {
   ScheduleTimed();
   ApplyDue();
   if (due_.Empty()) {
     if (!timeline_.empty()) {
-      now_ = ActionableButtons(driver_.Buttons())
-                 ? std::min(timeline_.front().time, now_ + kIdlePollMs)
-                 : std::max(now_, timeline_.front().time);
+      if (ActionableButtons(driver_.Buttons())) {
+        now_ = std::min(timeline_.front().time, now_ + kIdlePollMs);
+      } else if (QueryMaySleep(due_, driver_)) {
+        now_ = std::max(now_, timeline_.front().time);
+      }
     } else if (due_.StateSeen()) {
       // A button change is over only once a whole pass of the polling loop has seen it.
       BeginNextAction();
@@ -188,6 +206,7 @@ void VirtualDevice::AdvanceForQuery() {
 }
 
 bool VirtualDevice::OpenScreen() {
+  BeginCall();
   if (!options_.display) return false;
   video_.pixels.fill(0);
   video_.changed = true;
@@ -197,18 +216,93 @@ bool VirtualDevice::OpenScreen() {
 
 void VirtualDevice::CloseScreen() { screenOpen_ = false; }
 
+void VirtualDevice::BeginCall() {
+  if (++calls_ == 1) recorded_ = HaveNextAction() && actions_[nextAction_].call >= 0;
+  if (!recorded_) return;
+  while (HaveNextAction() && actions_[nextAction_].call <= calls_) {
+    ApplyRecorded(actions_[nextAction_++]);
+  }
+}
+
+void VirtualDevice::ApplyRecorded(const Action& action) {
+  now_ = std::max(now_, action.at);
+  switch (action.kind) {
+    case ActionKind::kButtons:  // a press and its release at once
+      due_.Push({true, action.x, action.y, action.buttons});
+      due_.Push({true, action.x, action.y, 0});
+      break;
+    case ActionKind::kButtonState:
+      due_.Push({true, action.x, action.y, action.buttons});
+      break;
+    case ActionKind::kMove:
+      due_.Push({false, action.x, action.y, 0});
+      break;
+    case ActionKind::kKey:
+      keys_.push_back(action.key);
+      break;
+    case ActionKind::kBreak:
+      breakNoted_ = true;
+      break;
+    case ActionKind::kClose:
+      Exit(255);
+    case ActionKind::kInterrupt:
+    case ActionKind::kDisconnect:
+      EndAtOnce(action.kind);
+    case ActionKind::kWait:
+      break;
+  }
+}
+
+void VirtualDevice::EndAtOnce(ActionKind kind) {
+  if (kind == ActionKind::kInterrupt) {
+    output_ += "^C\n";
+    Exit(255);
+  }
+  char line[64];
+  output_ += RunTimeErrorLine(kErrorDiskRead, line);
+  output_ += "\n";
+  Exit(kErrorDiskRead);
+}
+
 void VirtualDevice::CallMouseDriver(MouseRegisters& regs) {
+  BeginCall();
   if (options_.keepDriverCalls) driverCalls_.push_back(regs);
   if (!options_.mouseDriver) return;
   if (regs.AX == 0 && resets_++ == 0 && !options_.firstResetAnswers) return;
-  if (regs.AX == 3) AdvanceForQuery();
+  if (regs.AX == 3 && recorded_) {
+    // Where a window would sleep until input, a recording that has no more has run out.
+    if (QueryMaySleep(due_, driver_) && !HaveNextAction()) throw ScriptExhausted{};
+    due_.ApplyForQuery(driver_);
+  } else if (regs.AX == 3) {
+    AdvanceForQuery();
+  }
   driver_.Call(regs);
 }
 
 Key VirtualDevice::ReadKey() {
+  BeginCall();
+  while (recorded_) {
+    if (breakNoted_) {
+      breakNoted_ = false;
+      return {KeyKind::kBreak, 0};
+    }
+    if (!keys_.empty()) {
+      const Key key = keys_.front();
+      keys_.pop_front();
+      if (key.kind == KeyKind::kEnter && onEnterKey) onEnterKey(video_);
+      return key;
+    }
+    due_.Drain(driver_);
+    // A window waits here for its next input, whichever call the recording names.
+    if (!HaveNextAction()) throw ScriptExhausted{};
+    ApplyRecorded(actions_[nextAction_++]);
+  }
   for (;;) {
     ScheduleTimed();
-    if (TakeBreak()) return {KeyKind::kBreak, 0};
+    if (breakNoted_) {
+      breakNoted_ = false;
+      return {KeyKind::kBreak, 0};
+    }
     if (!keys_.empty()) {
       const Key key = keys_.front();
       keys_.pop_front();
@@ -227,12 +321,19 @@ Key VirtualDevice::ReadKey() {
 }
 
 bool VirtualDevice::TakeBreak() {
+  BeginCall();
   const bool noted = breakNoted_;
   breakNoted_ = false;
   return noted;
 }
 
 void VirtualDevice::Delay(int ms) {
+  BeginCall();
+  if (recorded_) {
+    now_ += std::max(ms, 0);
+    due_.ApplyAll(driver_);
+    return;
+  }
   ScheduleTimed();
   now_ += std::max(ms, 0);
   ApplyDue();

@@ -44,14 +44,29 @@ class VirtualDevice : public Device {
   VirtualDevice& Close();       // the window is closed
   VirtualDevice& Wait(int ms);  // time passes with no input
   VirtualDevice& FailRead();    // the keyboard read fails
+  VirtualDevice& Interrupt();   // a second Ctrl+C from the terminal: the program ends at once
+  VirtualDevice& Disconnect();  // the display is lost: the program ends at once
   // The buttons held become buttons, with the pointer at (x, y), until changed.
   VirtualDevice& SetButtons(int x, int y, uint8_t buttons);
   // The actions added from here on happen when the clock reaches ms (each then at once, also
   // during the program's waits, in the order added); -1: the actions are untimed again.
   VirtualDevice& Timed(int64_t ms) {
     timedAt_ = ms;
+    atCall_ = -1;
     return *this;
   }
+  // A recording's actions: each takes effect at the start of the program's device call `call`
+  // (counted from 1: every call that can take input), before the call acts, so that the program
+  // sees exactly what it saw when it was recorded; ms only keeps the clock for the trace. A
+  // script is either all call-tied or none. When the program would wait for input after the last
+  // one (or a key read finds none), the script has run out.
+  VirtualDevice& AtCall(int64_t call, int64_t ms) {
+    atCall_ = call;
+    timedAt_ = ms;
+    return *this;
+  }
+  // How many calls that can take input the program has made.
+  int64_t Calls() const { return calls_; }
 
   // What the program left behind.
   const std::string& Output() const { return output_; }
@@ -80,7 +95,17 @@ class VirtualDevice : public Device {
   static constexpr int kIdlePollMs = kBusyQueryMs;
 
  private:
-  enum class ActionKind { kButtons, kButtonState, kMove, kKey, kBreak, kClose, kWait };
+  enum class ActionKind {
+    kButtons,
+    kButtonState,
+    kMove,
+    kKey,
+    kBreak,
+    kClose,
+    kInterrupt,
+    kDisconnect,
+    kWait
+  };
   struct Action {
     ActionKind kind;
     int x = 0;
@@ -90,8 +115,17 @@ class VirtualDevice : public Device {
     Key key{};
     bool atPointer = false;  // a button action where the pointer already is
     int64_t at = -1;         // a timed action's time
+    int64_t call = -1;       // a recorded action's device call
   };
-  enum class EventKind : uint8_t { kPointer, kNothing, kKey, kBreak, kClose };
+  enum class EventKind : uint8_t {
+    kPointer,
+    kNothing,
+    kKey,
+    kBreak,
+    kClose,
+    kInterrupt,
+    kDisconnect
+  };
   struct TimedEvent {
     int64_t time;
     EventKind kind;  // kNothing only lets time pass
@@ -111,6 +145,12 @@ class VirtualDevice : public Device {
   int64_t KeyWaitEnd() const;
   void ApplyDue();
   void AdvanceForQuery();
+  // Counts a call that can take input; in a recording, applies the input it took.
+  void BeginCall();
+  // Carries out a recorded action at once.
+  void ApplyRecorded(const Action& action);
+  // The program ends at once: an interrupt's or a lost display's end.
+  [[noreturn]] void EndAtOnce(ActionKind kind);
 
   Options options_;
   VideoMemory video_;
@@ -121,6 +161,9 @@ class VirtualDevice : public Device {
   std::vector<Action> actions_;
   size_t nextAction_ = 0;
   int64_t timedAt_ = -1;
+  int64_t atCall_ = -1;
+  int64_t calls_ = 0;
+  bool recorded_ = false;  // the actions are a recording's, tied to calls
   int64_t now_ = 0;
   int rawX_ = kScreenWidth / 2;
   int rawY_ = kScreenHeight / 2;
