@@ -432,7 +432,8 @@ void Report(const Options& options, const std::vector<RunFigures>& runs) {
                               : "peak resident memory over the session, MiB",
            Column(runs, [](auto& r) { return r.peakMib; }), 1, "< 16", 16);
   if (options.launchOnly) return;
-  const auto presses = [&](std::vector<double> RunFigures::*which, const char* name) {
+  using Series = std::vector<double> RunFigures::*;
+  const auto presses = [&](Series which, const char* name) {
     std::vector<double> all;
     for (const RunFigures& r : runs) all.insert(all.end(), (r.*which).begin(), (r.*which).end());
     const std::string row = "press to disc in the window, " + std::string(name) + ", ms (" +

@@ -64,6 +64,8 @@ step_result() {
   printf 'not run'
 }
 
+# The code is written so that clang-format 14 to 21 (Debian 12 to sid) give it alike; a construct
+# they format differently is written another way (a lambda in a variable, a member pointer's alias).
 format_check() {
   local sources
   mapfile -t sources < <(cd "$root" && git ls-files '*.h' '*.cpp' 2>/dev/null || find src tests tools bench fuzz -name '*.h' -o -name '*.cpp')

@@ -86,7 +86,7 @@ void Folder::Close(NativeFile& file) {
 }
 
 EntryKind Folder::Kind(const std::string& name) const {
-  struct stat status {};
+  struct stat status = {};
   if (fstatat(Descriptor(handle_), name.c_str(), &status, AT_SYMLINK_NOFOLLOW) != 0) {
     return EntryKind::kMissing;
   }
