@@ -12,6 +12,9 @@ purpose="${1:-test}"
 # ("-": that system has it anyway or has no such package).
 #   cmd:NAME  a command on the PATH   pc:MODULE  a library known to pkg-config
 #   gfxfont   SDL2_gfx's font header  fuzzer     clang's libFuzzer runtime
+# Where releases differ, CHECK|CHECK is met by either, and an apt column A|B installs the first
+# package the release has (Debian 12 and 13 have appstream-util, sid only appstreamcli; sid's Wine
+# lives in another folder).
 # Building and running twosets and twosets-replay.
 run=(
   "cmd:cmake          cmake            cmake              cmake        cmake"
@@ -62,7 +65,7 @@ package=(
   "cmd:strip          binutils         binutils           binutils     -"
   "cmd:lintian        lintian          -                  -            -"
   "cmd:desktop-file-validate desktop-file-utils desktop-file-utils desktop-file-utils desktop-file-utils"
-  "cmd:appstream-util appstream-util   libappstream-glib  appstream-glib -"
+  "cmd:appstream-util|cmd:appstreamcli appstream-util|appstream libappstream-glib appstream-glib -"
   "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
   "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
 )
@@ -73,7 +76,7 @@ windows=(
   "file:/usr/x86_64-w64-mingw32/lib/libz.a libz-mingw-w64-dev - - -"
   "cmd:dpkg-source    dpkg-dev         -                  -            -"
   "cmd:rsvg-convert   librsvg2-bin     librsvg2-tools     librsvg      librsvg"
-  "file:/usr/lib/wine/wine64 wine64    -                  -            -"
+  "file:/usr/lib/wine/wine64|file:/usr/lib/x86_64-linux-gnu/wine/wine wine64 - - -"
   "cmd:Xvfb           xvfb             xorg-x11-server-Xvfb xorg-server-xvfb -"
   "cmd:xdotool        xdotool          xdotool            xdotool      -"
   "cmd:convert        imagemagick      ImageMagick        imagemagick  imagemagick"
@@ -120,6 +123,13 @@ have_font_header() {
 }
 
 present() {
+  local alternative
+  if [[ "$1" == *"|"* ]]; then
+    for alternative in ${1//|/ }; do
+      present "$alternative" && return 0
+    done
+    return 1
+  fi
   case "$1" in
     cmd:*) command -v "${1#cmd:}" >/dev/null ;;
     pc:*) command -v pkg-config >/dev/null && pkg-config --exists "${1#pc:}" ;;
@@ -130,43 +140,72 @@ present() {
 }
 
 # Plain lists only, so that macOS's bash 3.2 runs this too.
-missing=()
-seen=" "
-for line in "${wanted[@]}"; do
-  read -r check apt dnf pacman brew <<<"$line"
-  [[ "$seen" == *" $check "* ]] && continue
-  seen+="$check "
-  present "$check" || missing+=("$check $apt $dnf $pacman $brew")
-done
-((${#missing[@]} == 0)) && exit 0
-
-if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
-  packages=()
-  for line in "${missing[@]}"; do
-    read -r _ apt _ <<<"$line"
-    [[ "$apt" != - && " ${packages[*]} " != *" $apt "* ]] && packages+=("$apt")
+find_missing() {
+  local line check apt dnf pacman brew seen=" "
+  missing=()
+  for line in "${wanted[@]}"; do
+    read -r check apt dnf pacman brew <<<"$line"
+    [[ "$seen" == *" $check "* ]] && continue
+    seen+="$check "
+    present "$check" || missing+=("$check $apt $dnf $pacman $brew")
   done
-  sudo=()
-  [[ "$(id -u)" != 0 ]] && sudo=(sudo)
-  echo "Installing: ${packages[*]}"
-  "${sudo[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-    "${packages[@]}"
-  exit 0
-fi
+}
 
-{
-  echo "install-deps.sh: missing for '$purpose' (no apt-get here to install them):"
+# What is missing, with its package names, on standard error.
+list_missing() {
+  local line check apt dnf pacman brew
   printf '  %-26s %-20s %-22s %-20s %s\n' "needed" "apt" "dnf" "pacman" "Homebrew"
   for line in "${missing[@]}"; do
     read -r check apt dnf pacman brew <<<"$line"
     case "$check" in
       fuzzer) check="clang's libFuzzer" ;;
       gfxfont) check="SDL2_gfx's font header" ;;
-      *) check="${check#*:}" ;;
+      *) check="$(sed 's/\(^\||\)[a-z]*:/\1/g' <<<"$check")" ;;
     esac
     printf '  %-26s %-20s %-22s %-20s %s\n' "$check" "$apt" "$dnf" "$pacman" "$brew"
   done
-  echo "Install them with your system's package manager, then run this again."
 } >&2
+
+# The first of the packages A|B|... that this release's apt can install.
+apt_choice() {
+  local name
+  for name in ${1//|/ }; do
+    if apt-cache policy "$name" 2>/dev/null | grep -q '^ *Candidate: [^(]'; then
+      echo "$name"
+      return
+    fi
+  done
+  echo "${1%%|*}"  # none: apt names the first as missing
+}
+
+find_missing
+((${#missing[@]} == 0)) && exit 0
+
+if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
+  sudo=()
+  [[ "$(id -u)" != 0 ]] && sudo=(sudo)
+  # The mirror may drop a connection: apt tries each file again.
+  "${sudo[@]}" apt-get -o Acquire::Retries=5 update -qq
+  packages=()
+  for line in "${missing[@]}"; do
+    read -r _ apt _ <<<"$line"
+    [[ "$apt" == - ]] && continue
+    apt="$(apt_choice "$apt")"
+    [[ " ${packages[*]} " != *" $apt "* ]] && packages+=("$apt")
+  done
+  echo "Installing: ${packages[*]}"
+  "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -o Acquire::Retries=5 install -y -qq \
+    --no-install-recommends "${packages[@]}"
+  # An installed package may still not bring what is looked for (a renamed file, a release that
+  # moved a program): say so here, not in a later step's puzzling failure.
+  find_missing
+  ((${#missing[@]} == 0)) && exit 0
+  echo "install-deps.sh: still missing for '$purpose' after installing:" >&2
+  list_missing
+  exit 1
+fi
+
+echo "install-deps.sh: missing for '$purpose' (no apt-get here to install them):" >&2
+list_missing
+echo "Install them with your system's package manager, then run this again." >&2
 exit 1

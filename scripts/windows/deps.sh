@@ -17,33 +17,55 @@ if [[ -f "$stamp" && "$(cat "$stamp")" == "$wanted" ]]; then
   exit 0
 fi
 
-# Debian's source packages, from the mirrors and suites this machine already uses for binaries.
-# apt works on a private sources list, package lists and cache, so the machine's own stay alone.
+# Debian's source packages, from the mirrors and suites this machine already uses for binaries,
+# and as a fallback from the same mirrors' stable and unstable suites: a mirror's pool may lack a
+# suite's newest source (its index names a version whose files are not there yet, as after a
+# point release). apt works on a private sources list, package lists and cache, so the machine's
+# own stay alone.
 apt="$deps/apt"
 mkdir -p "$apt/lists/partial" "$apt/cache/archives/partial" "$apt/sources.list.d"
-apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' 'Created-By: Packages' |
-  sort -u | awk '{ print "deb-src " $1 " " $2 " " $3 }' >"$apt/sources.list"
+targets="$(apt-get indextargets --format '$(REPO_URI) $(RELEASE) $(COMPONENT)' \
+  'Created-By: Packages' | sort -u)"
+ownSuites=" $(awk '{ print $2 }' <<<"$targets" | sort -u | tr '\n' ' ')"
+{
+  awk 'NF == 3 { print "deb-src " $1 " " $2 " " $3 }' <<<"$targets"
+  awk 'NF == 3 && $1 ~ /\/debian\/?$/ { print $1 }' <<<"$targets" | sort -u |
+    while read -r uri; do
+      for suite in stable unstable; do
+        [[ "$ownSuites" == *" $suite "* ]] || echo "deb-src $uri $suite main"
+      done
+    done
+} >"$apt/sources.list"
 if [[ ! -s "$apt/sources.list" ]]; then
   echo "$0: apt knows no Debian mirror to take the source packages from" >&2
   exit 1
 fi
 aptOptions=(-o "Dir::Etc::sourcelist=$apt/sources.list" -o "Dir::Etc::sourceparts=$apt/sources.list.d"
-  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)")
+  -o "Dir::State::Lists=$apt/lists" -o "Dir::Cache=$apt/cache" -o "Debug::NoLocking=1"
+  -o "APT::Sandbox::User=$(id -un)" -o "Acquire::Retries=5")
+# sid's Release file may be past its valid-until date on a mirror that is a snapshot.
+aptOptions+=(-o "Acquire::Check-Valid-Until=false")
 echo "Fetching the source packages: ${packages[*]}"
 apt-get "${aptOptions[@]}" update -qq
 src="$deps/src"
 rm -rf "$src" "$prefix"
 mkdir -p "$src"
-# The newest version whose files the mirror has: a suite's index can name a newer one than its pool
-# holds yet.
+# The versions of a source package: this machine's suites' first, then the fallback's, each
+# newest first ("apt-cache madison" names the suite of each).
+versions() {
+  apt-cache "${aptOptions[@]}" madison "$1" | awk -F' *[|] *' -v own="$ownSuites" '
+    $3 ~ / Sources$/ { split($3, where, " "); sub("/.*", "", where[2])
+      print (index(own, " " where[2] " ") ? 0 : 1), $2 }' |
+    sort -k1,1n -k2,2Vr | awk '!seen[$2]++ { print $2 }'
+}
 for package in "${packages[@]}"; do
   fetched=""
-  for version in $(apt-cache "${aptOptions[@]}" showsrc "$package" | sed -n 's/^Version: //p' |
-    sort -r -V); do
+  for version in $(versions "$package"); do
     if (cd "$src" && apt-get "${aptOptions[@]}" source -qq "$package=$version" >/dev/null 2>&1); then
       fetched="$version"
       break
     fi
+    rm -f "$src/${package}_"*  # what a failed fetch left
   done
   [[ -n "$fetched" ]] || { echo "$0: no version of $package could be fetched" >&2; exit 1; }
   echo "  $package $fetched"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package's test: builds it (scripts/package.sh deb), checks its file list against
-# contents.txt, runs lintian, desktop-file-validate and appstream-util on it, then extracts it and
+# contents.txt, runs lintian, desktop-file-validate and AppStream's validator on it, then extracts it and
 # runs what it holds: both programs' --version and --help, twosets-replay on a test script, and
 # twosets in a private Xvfb for its window class and icon.
 # Usage: tests/package/test.sh   (TWOSETS_PACKAGE_BUILD=DIR: the package's build folder)
@@ -44,10 +44,14 @@ lintian_clean() {
 check "lintian finds no error or warning" lintian_clean
 check "the desktop entry is valid" \
   desktop-file-validate "$tree/usr/share/applications/io.github.twosets.TwoSets.desktop"
+# appstream-util where the release has it (Debian 12, 13), else appstreamcli (sid).
 metainfo_valid() {
-  appstream-util validate-relax --nonet \
-    "$tree/usr/share/metainfo/io.github.twosets.TwoSets.metainfo.xml" >"$work/appstream.log" ||
-    { cat "$work/appstream.log"; return 1; }
+  local metainfo="$tree/usr/share/metainfo/io.github.twosets.TwoSets.metainfo.xml"
+  if command -v appstream-util >/dev/null; then
+    appstream-util validate-relax --nonet "$metainfo" >"$work/appstream.log"
+  else
+    appstreamcli validate --no-net "$metainfo" >"$work/appstream.log"
+  fi || { cat "$work/appstream.log"; return 1; }
 }
 check "the metainfo is valid" metainfo_valid
 
@@ -82,6 +86,7 @@ check "the packaged twosets-replay replays basic.txt" replays
 # and it has an icon. Every wait has a deadline.
 window_has_icon() {
   local display="" window="" deadline
+  : >"$work/display"
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
   deadline=$((SECONDS + 10))
@@ -93,7 +98,8 @@ window_has_icon() {
   DISPLAY=":$display" "$tree/usr/bin/twosets" >/dev/null 2>&1 &
   program_pid=$!
   while [[ -z "$window" ]] && ((SECONDS < deadline)); do
-    window="$(DISPLAY=":$display" xwininfo -root -tree 2>/dev/null |
+    # The title holds a dash outside ASCII, which xwininfo prints only in a UTF-8 locale.
+    window="$(DISPLAY=":$display" LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null |
       awk '/"TwoSets/ { print $1; exit }')"
     sleep 0.05
   done

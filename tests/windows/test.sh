@@ -26,10 +26,20 @@ fi
 nativeBuild="$(cd "$nativeBuild" && pwd)"
 nativeReplay="$nativeBuild/tools/replay/twosets-replay"
 nativeTwosets="$nativeBuild/src/devices/sdl/twosets"
-wine=/usr/lib/wine/wine64
-wineserver=/usr/lib/wine/wineserver
-[[ -x "$wine" ]] || wine="$(command -v wine64)"
-[[ -x "$wineserver" ]] || wineserver="$(command -v wineserver)"
+# Debian 12 and 13 keep Wine's programs in /usr/lib/wine, sid in the architecture's folder.
+first_program() {
+  local path
+  for path in "$@"; do
+    [[ -n "$path" && -x "$path" ]] && { echo "$path"; return; }
+  done
+  return 0
+}
+wine="$(first_program /usr/lib/wine/wine64 /usr/lib/x86_64-linux-gnu/wine/wine \
+  "$(command -v wine64)" "$(command -v wine)")"
+wineserver="$(first_program /usr/lib/wine/wineserver /usr/lib/x86_64-linux-gnu/wine/wineserver \
+  "$(command -v wineserver)")"
+[[ -n "$wine" && -n "$wineserver" ]] ||
+  { echo "tests/windows/test.sh: no Wine here (scripts/install-deps.sh windows)" >&2; exit 1; }
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/twosets-windows.XXXXXX")"
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="

@@ -159,7 +159,7 @@ void PageHost::Note(DeviceProgress progress) {
   }
 }
 
-int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self) {
+EM_BOOL PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self) {
   PageHost& host = *static_cast<PageHost*>(self);
   int x = 0;
   int y = 0;
@@ -170,14 +170,14 @@ int PageHost::OnMouse(int eventType, const EmscriptenMouseEvent* event, void* se
     host.input_->PointerMoved(x, y);
   } else {
     const uint8_t bit = ButtonBit(event->button);
-    if (bit == 0) return 0;
+    if (bit == 0) return EM_FALSE;
     host.input_->ButtonChanged(bit, eventType == EMSCRIPTEN_EVENT_MOUSEDOWN, x, y);
   }
   PageWake();
-  return 0;
+  return EM_FALSE;
 }
 
-int PageHost::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self) {
+EM_BOOL PageHost::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self) {
   PageHost& host = *static_cast<PageHost*>(self);
   // One finger is the left button, held from touchstart to touchend; a second finger makes it a
   // pinch, which the browser zooms, and lets the button go. Only the events of a finger that
@@ -222,10 +222,10 @@ int PageHost::OnTouch(int eventType, const EmscriptenTouchEvent* event, void* se
   const bool tapOrHold = !host.pinching_;
   if (live == 0) host.pinching_ = false;
   PageWake();
-  return ending && live == 0 && tapOrHold ? 1 : 0;
+  return ending && live == 0 && tapOrHold ? EM_TRUE : EM_FALSE;
 }
 
-int PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
+EM_BOOL PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
   WindowInput& input = *static_cast<PageHost*>(self)->input_;
   const std::string_view key = event->key;
   const uint8_t modifiers =
@@ -235,17 +235,17 @@ int PageHost::OnKey(int, const EmscriptenKeyboardEvent* event, void* self) {
                     event->ctrlKey == event->altKey;
   // Full screen is honoured only inside the key's handler, where the device asks for it.
   if (!input.KeyPressed(KeyOf(key), modifiers, event->repeat)) {
-    if (!text) return 0;  // the browser keeps its own keys
+    if (!text) return EM_FALSE;  // the browser keeps its own keys
     input.TextTyped(key[0]);
   }
   PageWake();
-  return 1;
+  return EM_TRUE;
 }
 
-int PageHost::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
+EM_BOOL PageHost::OnBlur(int, const EmscriptenFocusEvent*, void* self) {
   static_cast<PageHost*>(self)->input_->FocusLost();
   PageWake();
-  return 0;
+  return EM_FALSE;
 }
 
 }  // namespace twosets

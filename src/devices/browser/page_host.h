@@ -1,5 +1,7 @@
 // The page host: the window device's picture on an HTML canvas, its input from the page's events.
 #pragma once
+#include <emscripten/em_types.h>
+
 #include <cstdint>
 #include <vector>
 
@@ -41,10 +43,11 @@ class PageHost : public WindowHost {
   void PressEnter();
 
  private:
-  static int OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
-  static int OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self);
-  static int OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
-  static int OnBlur(int eventType, const EmscriptenFocusEvent* event, void* self);
+  // The page's event callbacks; EM_BOOL is int in older Emscripten and bool in newer.
+  static EM_BOOL OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
+  static EM_BOOL OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self);
+  static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
+  static EM_BOOL OnBlur(int eventType, const EmscriptenFocusEvent* event, void* self);
 
   WindowInput* input_ = nullptr;
   // The finger that holds the left button (-1: none), and whether a pinch goes on.
