@@ -28,6 +28,9 @@ bool SameFolder(const std::string& a, const std::string& b) {
 
 // The value of XDG_PICTURES_DIR in a user-dirs.dirs file: a quoted "$HOME/..." or absolute path.
 std::string PicturesDirIn(const std::string& file, const std::string& home) {
+  // A FIFO or a device there would block the read, or never end it.
+  std::error_code error;
+  if (!fs::is_regular_file(file, error)) return "";
   std::ifstream in(file);
   std::string line;
   std::string found;
@@ -39,7 +42,8 @@ std::string PicturesDirIn(const std::string& file, const std::string& home) {
     const size_t closing = value.find('"', 1);
     if (value.empty() || value.front() != '"' || closing == std::string::npos) continue;
     value = value.substr(1, closing - 1);
-    if (value.starts_with("$HOME")) {
+    // $HOME alone or as the first folder: "$HOMEX/Bilder" is no path in the home folder.
+    if (value == "$HOME" || value.starts_with("$HOME/")) {
       if (home.empty()) continue;
       value = home + value.substr(5);
     }

@@ -3,6 +3,7 @@
 #include "files/new_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -75,6 +76,27 @@ TEST(PicturesFolder, FollowsTheUsersSettingsThenPicturesThenTheCurrentFolder) {
     });
     EXPECT_EQ(folder, std::string(c.expected) == "." ? "." : (home / c.expected).string());
   }
+}
+
+// Only "$HOME/" or "$HOME" alone is the home folder, and a settings file that is a FIFO is not
+// read: reading it would block for ever.
+TEST(PicturesFolder, TakesNoFolderBesideHomeAndNeverBlocksOnASettingsFileThatIsNoFile) {
+  const fs::path home = FreshDir("new_file_home");
+  fs::create_directories(home / "Pictures");
+  fs::create_directories(home / ".config");
+  const fs::path beside = home.string() + "X";  // what "$HOMEX" would become
+  fs::create_directories(beside / "Bilder");
+  const auto lookup = [&](const char* name) -> const char* {
+    static std::string value;
+    value = home.string();
+    return std::string_view(name) == "HOME" ? value.c_str() : nullptr;
+  };
+  std::ofstream(home / ".config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOMEX/Bilder\"\n";
+  EXPECT_EQ(PicturesFolder(lookup), (home / "Pictures").string());
+  fs::remove(home / ".config/user-dirs.dirs");
+  ASSERT_EQ(mkfifo((home / ".config/user-dirs.dirs").c_str(), 0600), 0);
+  EXPECT_EQ(PicturesFolder(lookup), (home / "Pictures").string());
+  fs::remove_all(beside);
 }
 
 TEST(WriteNewFile, TakesTheNextFreeNameAndNeverWritesThroughASymlink) {

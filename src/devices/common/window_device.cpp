@@ -220,11 +220,11 @@ void WindowDevice::Command(DeviceCommand command) {
       fullRedraw_ = true;
       break;
     case DeviceCommand::kScreenshot: {
-      // The screen as the program drew it: no pointer, 4-bit colours.
-      std::vector<uint8_t> screen(video_.pixels.size());
-      std::transform(video_.pixels.begin(), video_.pixels.end(), screen.begin(),
+      // The screen as the program drew it: no pointer, 4-bit colours; in a buffer of the device's
+      // own, so that the key needs no memory the system may refuse.
+      std::transform(video_.pixels.begin(), video_.pixels.end(), screenshot_.begin(),
                      [](uint8_t p) { return static_cast<uint8_t>(p & 15); });
-      host_.SaveScreenshot(screen);
+      host_.SaveScreenshot(screenshot_);
       break;
     }
   }

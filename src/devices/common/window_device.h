@@ -1,6 +1,7 @@
 // The window device: every policy a windowed device has, once, over a host that only shows the
 // picture, keeps the time and brings the input.
 #pragma once
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <deque>
@@ -131,6 +132,7 @@ class WindowDevice : public Device, private WindowInput {
   int64_t waitRealStart_ = 0;
   int64_t waitClockStart_ = 0;
   int64_t waitLimit_ = 0;
+  std::array<uint8_t, kScreenWidth * kScreenHeight> screenshot_{};
   std::atomic<int64_t> calls_{0};
   std::atomic<int64_t> lastClockMs_{0};
 };

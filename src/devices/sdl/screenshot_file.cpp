@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 
 #include "files/indexed_png.h"
@@ -11,7 +12,9 @@
 
 namespace twosets {
 
-void SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
+namespace {
+
+void Save(std::span<const uint8_t> screen, std::ostream& err) {
   const IndexedImage image{kScreenWidth,
                            kScreenHeight,
                            {screen.begin(), screen.end()},
@@ -37,6 +40,17 @@ void SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
     err << "twosets: screen saved to " << saved.path << std::endl;
   } else {
     err << "twosets: cannot save the screen: " << saved.error << std::endl;
+  }
+}
+
+}  // namespace
+
+void SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
+  try {
+    Save(screen, err);
+  } catch (const std::bad_alloc&) {
+    // The picture and its encoding need about a megabyte; the session goes on without it.
+    err << "twosets: cannot save the screen: out of memory" << std::endl;
   }
 }
 
