@@ -13,7 +13,7 @@ namespace fs = std::filesystem;
 
 AppendingFile::~AppendingFile() { Close(); }
 
-std::string AppendingFile::Create(const std::string& path) {
+std::string AppendingFile::Create(const std::string& path, std::string_view first) {
   path_ = path;
   const fs::path p(path);
   const std::string name = p.filename().string();
@@ -39,11 +39,14 @@ std::string AppendingFile::Create(const std::string& path) {
   if (const std::error_code error = folder.CreateTemporary(name, tempName, file_)) {
     return fail(error);
   }
-  if (const std::error_code error = folder.Replace(tempName, name)) {
+  std::error_code error = Folder::Write(file_, first);
+  if (!error) error = folder.Replace(tempName, name);
+  if (error) {
     Folder::Close(file_);
     folder.Remove(tempName);
     return fail(error);
   }
+  size_ = first.size();
   folder.Flush();
   return "";
 }
@@ -52,10 +55,17 @@ bool AppendingFile::Append(std::string_view bytes) {
   if (!file_.IsOpen()) return false;
   if (const std::error_code error = Folder::Write(file_, bytes)) {
     error_ = "cannot write " + path_ + ": " + error.message();
+    // Part of the bytes may be in: the file keeps only whole lines, so that it replays.
+    Folder::Truncate(file_, size_);
     Folder::Close(file_);
     return false;
   }
+  size_ += bytes.size();
   return true;
+}
+
+void AppendingFile::AppendAtEnd(std::string_view bytes) const {
+  if (file_.IsOpen()) Folder::Write(file_, bytes);
 }
 
 bool AppendingFile::Close() {

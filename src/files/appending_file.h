@@ -14,13 +14,17 @@ class AppendingFile {
   AppendingFile(const AppendingFile&) = delete;
   AppendingFile& operator=(const AppendingFile&) = delete;
 
-  // Creates the file at path, empty: a new file under a temporary name in its folder, moved over
-  // whatever stood at the name (a symlink is replaced, never followed), except a folder or a
-  // device file, which stay. Returns "" or the reason, as "cannot write PATH: reason".
-  std::string Create(const std::string& path);
-  // Hands the bytes to the system at once, so they outlast the program; false on failure, with
-  // the reason in Error().
+  // Creates the file at path holding first: a new file under a temporary name in its folder,
+  // written, then moved over whatever stood at the name (a symlink is replaced, never followed),
+  // except a folder or a device file, which stay. A failure leaves what was there. Returns "" or
+  // the reason, as "cannot write PATH: reason".
+  std::string Create(const std::string& path, std::string_view first = {});
+  // Hands the bytes (whole lines) to the system at once, so they outlast the program; false on
+  // failure, with the reason in Error(): the file is then cut back to the appends before, whole,
+  // and closed.
   bool Append(std::string_view bytes);
+  // The same from a signal handler, at the program's abrupt end: no memory, no message.
+  void AppendAtEnd(std::string_view bytes) const;
   // Makes what was written durable and closes the file.
   bool Close();
   const std::string& Error() const { return error_; }
@@ -29,6 +33,7 @@ class AppendingFile {
  private:
   std::string path_;
   NativeFile file_;
+  uint64_t size_ = 0;  // the bytes of the whole appends so far
   std::string error_;
 };
 

@@ -32,6 +32,8 @@ class Folder {
   // existing file, never through a symlink); tempName receives that name.
   std::error_code CreateTemporary(std::string_view name, std::string& tempName, NativeFile& file);
   static std::error_code Write(NativeFile file, std::string_view bytes);
+  // Cuts the file back to its first `size` bytes, the end where later writes go.
+  static std::error_code Truncate(NativeFile file, uint64_t size);
   // Makes the bytes durable and closes the file (also when the flush fails).
   static std::error_code FlushAndClose(NativeFile& file);
   static void Close(NativeFile& file);

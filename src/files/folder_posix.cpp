@@ -71,6 +71,13 @@ std::error_code Folder::Write(NativeFile file, std::string_view bytes) {
   return {};
 }
 
+std::error_code Folder::Truncate(NativeFile file, uint64_t size) {
+  const int fd = Descriptor(file.handle);
+  if (ftruncate(fd, static_cast<off_t>(size)) != 0) return LastError();
+  if (lseek(fd, static_cast<off_t>(size), SEEK_SET) < 0) return LastError();
+  return {};
+}
+
 std::error_code Folder::FlushAndClose(NativeFile& file) {
   std::error_code error;
   if (fsync(Descriptor(file.handle)) != 0) error = LastError();

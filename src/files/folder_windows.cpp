@@ -73,6 +73,16 @@ std::error_code Folder::Write(NativeFile file, std::string_view bytes) {
   return {};
 }
 
+std::error_code Folder::Truncate(NativeFile file, uint64_t size) {
+  LARGE_INTEGER at;
+  at.QuadPart = static_cast<LONGLONG>(size);
+  if (!SetFilePointerEx(Handle(file.handle), at, nullptr, FILE_BEGIN) ||
+      !SetEndOfFile(Handle(file.handle))) {
+    return LastError();
+  }
+  return {};
+}
+
 std::error_code Folder::FlushAndClose(NativeFile& file) {
   std::error_code error;
   if (!FlushFileBuffers(Handle(file.handle))) error = LastError();

@@ -3,6 +3,8 @@
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <csignal>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -261,18 +263,24 @@ TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
   EXPECT_NE(text.find(" type  \n"), std::string::npos);  // a blank typed
 }
 
-// A session that ends with Ctrl+C or with the window closed replays to the same end.
-TEST(Desktop, ARecordedBreakOrCloseReplaysToTheSameExitCode) {
+// Every ending is in the recording and replays to the same exit code and output: Ctrl+C in the
+// window, the window closed or destroyed by another client, Ctrl+C twice in the terminal during an
+// entry (the second ends the program at once), the display lost.
+TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
+  enum class How { kBreak, kClose, kDestroy, kInterruptTwice, kDisplayLost };
   struct Case {
     const char* name;
-    bool close;
+    How how;
     int screens;  // Enters before the end
     int code;
     const char* out;
   };
   const Case cases[] = {
-      {"break", false, 1, 255, "^C\n"},
-      {"close", true, 0, 255, ""},
+      {"break", How::kBreak, 1, 255, "^C\n"},
+      {"close", How::kClose, 0, 255, ""},
+      {"destroyed", How::kDestroy, 0, 255, ""},
+      {"interrupted twice", How::kInterruptTwice, 0, 255, "^C\n"},
+      {"display lost", How::kDisplayLost, 0, 100, "Runtime error 100 at 0000:0000.\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -286,26 +294,42 @@ TEST(Desktop, ARecordedBreakOrCloseReplaysToTheSameExitCode) {
     SleepFor(Ms(60));
     raw.Button(1, false);
     raw.WaitPointer(200, 200, true);
-    raw.Button(3, true);
-    SleepFor(Ms(60));
-    raw.Button(3, false);
-    raw.MoveTo(300, 300);
-    raw.Button(3, true);
-    SleepFor(Ms(60));
-    raw.Button(3, false);
+    if (c.how == How::kBreak || c.how == How::kClose) {  // both sets, to the first screen
+      raw.Button(3, true);
+      SleepFor(Ms(60));
+      raw.Button(3, false);
+      raw.MoveTo(300, 300);
+      raw.Button(3, true);
+      SleepFor(Ms(60));
+      raw.Button(3, false);
+    }
     for (int i = 0; i < c.screens; ++i) {
       ExpectWindowShowsReplay(s, record, "circle", i);
       s.Client().Tap(XK_Return);
     }
-    if (c.close) {
-      s.Close();
-    } else {
-      s.Client().TypeText("q");
-      s.Break();
+    switch (c.how) {
+      case How::kBreak:
+        s.Client().TypeText("q");
+        s.Break();
+        break;
+      case How::kClose:
+        s.Close();
+        break;
+      case How::kDestroy:
+        s.Client().DestroyWindow(s.Window());
+        break;
+      case How::kInterruptTwice:
+        s.Program().Kill(SIGINT);
+        SleepFor(Ms(100));
+        s.Program().Kill(SIGINT);
+        break;
+      case How::kDisplayLost:
+        s.KillServer();
+        break;
     }
-    EXPECT_EQ(s.WaitExit(kPatience), c.code) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(Ms(5000)), c.code) << s.ProgramReport();
     const ReplayResult replay = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
-    EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText;
+    EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText << ReadFile(record);
     EXPECT_EQ(replay.stdoutText, s.ProgramStdout());
     EXPECT_EQ(replay.stdoutText, c.out);
   }

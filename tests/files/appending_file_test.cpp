@@ -3,10 +3,12 @@
 #include "files/appending_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -34,6 +36,36 @@ TEST(AppendingFile, StandsInPlaceAtOnceAndHoldsEachAppendAsItComes) {
   EXPECT_TRUE(file.Close());
   EXPECT_EQ(ReadFile(dir / "session.txt"), "click 1 2\nenter\n");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1);
+}
+
+// A full disk (here a file size limit): when the first lines cannot be written the file is not
+// created and what stood there stays; when a later append fails, the file is cut back to the
+// appends before it, whole, and takes no more.
+TEST(AppendingFile, AFailedWriteLeavesOnlyWholeAppends) {
+  const fs::path dir = FreshDir("appending_full");
+  std::ofstream(dir / "session.txt") << "before";
+  signal(SIGXFSZ, SIG_IGN);  // the write fails instead of ending the process
+  rlimit old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+  rlimit tight = old;
+  tight.rlim_cur = 20;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tight), 0);
+  AppendingFile full;
+  const std::string error = full.Create((dir / "session.txt").string(), std::string(30, 'x'));
+  AppendingFile file;
+  ASSERT_EQ(file.Create((dir / "later.txt").string(), "first\n"), "");
+  const bool second = file.Append("second\n");
+  const bool third = file.Append("a line too long for the rest\n");
+  const bool fourth = file.Append("x\n");
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_EQ(error, "cannot write " + (dir / "session.txt").string() + ": File too large");
+  EXPECT_EQ(ReadFile(dir / "session.txt"), "before");
+  EXPECT_TRUE(second);
+  EXPECT_FALSE(third);
+  EXPECT_FALSE(fourth);
+  EXPECT_EQ(file.Error(), "cannot write " + (dir / "later.txt").string() + ": File too large");
+  EXPECT_EQ(ReadFile(dir / "later.txt"), "first\nsecond\n");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 2);
 }
 
 TEST(AppendingFile, AFileThatCannotBeCreatedIsNamedWithTheReason) {

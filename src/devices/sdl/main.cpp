@@ -1,4 +1,8 @@
 // twosets: the program in a window on the desktop.
+#include <algorithm>
+#include <atomic>
+#include <climits>
+#include <cstdint>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -9,6 +13,7 @@
 #include "app/usage.h"
 #include "devices/common/user_action.h"
 #include "devices/common/window_device.h"
+#include "devices/sdl/abrupt_end.h"
 #include "devices/sdl/interrupt_watch.h"
 #include "devices/sdl/screenshot_file.h"
 #include "devices/sdl/sdl_host.h"
@@ -20,6 +25,44 @@
 #ifdef _WIN32
 #include "devices/sdl/windows_console.h"
 #endif
+
+namespace {
+
+std::atomic<const twosets::WindowDevice*> recordedDevice{nullptr};
+std::atomic<const twosets::AppendingFile*> recordFile{nullptr};
+
+// The recording's last line, as an abrupt end comes: formatted without memory, written at once.
+void RecordAbruptEnd(twosets::UserVerb verb) {
+  const twosets::WindowDevice* device = recordedDevice.load();
+  const twosets::AppendingFile* file = recordFile.load();
+  if (device == nullptr || file == nullptr) return;
+  char line[96];
+  size_t length = 0;
+  const auto put = [&](std::string_view text) {
+    for (char ch : text) {
+      if (length < sizeof line) line[length++] = ch;
+    }
+  };
+  const auto number = [&](int64_t value) {
+    char digits[24];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value > 0 && count < 24);
+    while (count > 0) put(std::string_view(&digits[--count], 1));
+  };
+  put("at ");
+  number(std::clamp<int64_t>(device->LastClockMs(), 0, INT32_MAX));
+  put(" call ");
+  number(std::max<int64_t>(device->Calls(), 1));
+  put(" ");
+  put(twosets::ScriptFormOf(verb)->word);
+  put("\n");
+  file->AppendAtEnd(std::string_view(line, length));
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Before SDL: a closed standard output would otherwise become the X connection, which the
@@ -36,14 +79,15 @@ int main(int argc, char** argv) {
   // A record that cannot be kept is said before any window opens.
   twosets::AppendingFile record;
   if (!options.recordFile.empty()) {
-    const std::string error = record.Create(options.recordFile);
+    // The first lines go in before the file takes the name: a full disk leaves what was there.
+    const std::string error = record.Create(
+        options.recordFile, twosets::RecordingFirstLine() + "\n# A session of " +
+                                twosets::VersionLine("twosets") +
+                                ", as twosets --record wrote it; twosets-replay replays it.\n");
     if (!error.empty()) {
       std::cerr << "twosets: cannot record the session: " << error << "\n";
       return 2;
     }
-    record.Append(twosets::RecordingFirstLine() + "\n# A session of " +
-                  twosets::VersionLine("twosets") +
-                  ", as twosets --record wrote it; twosets-replay replays it.\n");
   }
   // Before SDL starts a thread: Ctrl+C from the terminal is a break, taken on the watch's thread.
   const twosets::InterruptWatch interrupts(twosets::SdlHost::NoteInterrupt);
@@ -67,8 +111,15 @@ int main(int argc, char** argv) {
       }
     });
   }
+  if (record.IsOpen()) {
+    recordedDevice = device.get();
+    recordFile = &record;
+    twosets::SetAbruptEndNote(RecordAbruptEnd);
+  }
   const int code = twosets::RunProgram(*device);
   twosets::SetGraphObserver(nullptr);
+  twosets::SetAbruptEndNote(nullptr);
+  recordFile = nullptr;
   if (!record.Close()) std::cerr << "twosets: " << record.Error() << "\n";
   return code;
 }

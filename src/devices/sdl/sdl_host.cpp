@@ -17,6 +17,7 @@
 #include <mutex>
 
 #include "devices/common/sharp_scale.h"
+#include "devices/sdl/abrupt_end.h"
 #include "devices/sdl/renderer_picture.h"
 #include "devices/sdl/video_start.h"
 #include "devices/sdl/window_icon.h"
@@ -53,6 +54,7 @@ void SetWakeEvent(uint32_t type) {
 // program's own thread may hold. A failed write changes nothing.
 [[noreturn]] void EndAtSecondInterrupt() {
   static constexpr char kCaretC[] = "^C\n";
+  NoteAbruptEnd(UserVerb::kInterrupt);
 #ifdef _WIN32
   std::fputs(kCaretC, stdout);
   std::fflush(stdout);

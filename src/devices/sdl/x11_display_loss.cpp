@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "devices/sdl/abrupt_end.h"
 #include "devices/sdl/x11_quirks.h"
 #include "platform/program_exit.h"
 
@@ -24,6 +25,7 @@ void WriteAll(int fd, const char* text) {
 extern "C" int OnDisplayLost(Display*) {
   char line[64];
   RunTimeErrorLine(kErrorDiskRead, line);
+  NoteAbruptEnd(UserVerb::kDisconnect);
   WriteAll(STDERR_FILENO, "twosets: the connection to the display was lost\n");
   WriteAll(STDOUT_FILENO, line);
   WriteAll(STDOUT_FILENO, "\n");
