@@ -15,6 +15,7 @@
 #include "harness/image_diff.h"
 #include "harness/png_file.h"
 #include "platform/video_memory.h"
+#include "progress/phase_title.h"
 #include "screen/plot_frame.h"
 
 namespace twosets::e2e {
@@ -313,14 +314,96 @@ int Session::PointerY() const { return std::clamp<int>(pointerY_, kPointerTop, k
 
 Ms Session::PressMs() { return Ms(60 + (presses_++ * 23) % 61); }
 
-Ms Session::PressLeft(Ms hold) {
+std::optional<RgbImage> Session::CaptureLabel() {
+  const std::optional<WindowGeometry> g = client_->Geometry(window_);
+  if (!g) return std::nullopt;
+  const PictureLayout layout = LayoutFor(g->width, g->height, wholeScalesOnly_);
+  // The number is drawn up and to the right of the point's disc, three digits at most.
+  const Rect label =
+      WindowRect(layout, {PointerX() + 2, PointerY() - 10, 3 * 8, 8}, g->width, g->height);
+  return client_->Capture(window_, label);
+}
+
+void Session::WaitPointTaken(std::optional<RgbImage>& label, std::string_view why) {
+  std::optional<RgbImage> now;
+  const bool changed = WaitUntil(
+      [&] {
+        now = CaptureLabel();
+        return (now && label && !(*now == *label)) || !program_->Running();
+      },
+      options_.ready, Ms(1));
+  if (changed && program_->Running()) {
+    label = now;
+    return;
+  }
+  Fail("expected the point's number drawn at (" + std::to_string(PointerX() + 2) + ", " +
+       std::to_string(PointerY() - 10) + ") (" + std::string(why) + "); " +
+       (program_->Running() ? "the window did not change there within the deadline"
+                            : "the program ended"));
+}
+
+Ms Session::PressLeft(Ms hold, int points) {
+  std::optional<RgbImage> label;
+  if (InEntry()) label = CaptureLabel();
   const Clock::time_point pressed = Clock::now();
   client_->Button(1, true);
-  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  // A hold waits for each point it is to add, so that none of them depends on the machine's
+  // speed; a click is released after its time, whether or not the program has looked yet.
+  if (InEntry() && points > 1) {
+    for (int point = 1; point <= points; ++point) {
+      WaitPointTaken(label, "the held button adds point " + std::to_string(point));
+    }
+  }
   SleepFor(std::max(std::chrono::duration_cast<Us>(pressed + hold - Clock::now()), Us(0)));
   client_->Button(1, false);
   client_->Sync();  // the release has reached the server
-  return std::chrono::duration_cast<Ms>(Clock::now() - pressed);
+  const Ms held = std::chrono::duration_cast<Ms>(Clock::now() - pressed);
+  if (InEntry() && points == 1) WaitPointTaken(label, "the program takes the click");
+  return held;
+}
+
+void Session::PressRight(bool withLeft) {
+  // Right first: a poll between the two presses must not see the left button alone.
+  const auto press = [&](bool down) {
+    if (!down && withLeft) client_->Button(1, false);
+    client_->Button(3, down);
+    if (down && withLeft) client_->Button(1, true);
+  };
+  if (phase_ == ProgramPhase::kFirstEntry) {
+    // Still held when the second set's entry begins, after the first one's 600 ms wait, the
+    // button would end that one too; pressed and released together, it never is (the program
+    // sees the press and then the release, as it sees a quick click).
+    press(true);
+    press(false);
+    client_->Sync();
+    phase_ = ProgramPhase::kSecondEntry;
+    WaitTitle(PhaseTitle(phase_), "the first set ends");
+    WaitPointer(true, "the second set's entry begins");
+    return;
+  }
+  const Deadline held(PressMs());
+  press(true);
+  SleepFor(held.Left());
+  press(false);
+  if (phase_ == ProgramPhase::kSecondEntry) {
+    phase_ = ProgramPhase::kCircle;
+    WaitTitle(PhaseTitle(phase_), "the second set ends", true);
+  }
+}
+
+void Session::WaitTitle(std::string_view title, std::string_view why, bool orEnd) {
+  std::string seen;
+  if (WaitUntil(
+          [&] {
+            seen = client_->Title(window_);
+            return seen == title || !program_->Running();
+          },
+          options_.ready) &&
+      (orEnd || program_->Running())) {
+    return;
+  }
+  Fail("expected the title \"" + std::string(title) + "\" (" + std::string(why) + "); " +
+       (program_->Running() ? "it reads \"" + seen + "\"" : "the program ended"));
 }
 
 std::optional<RgbImage> Session::CaptureScreen() {
@@ -408,34 +491,22 @@ void Session::WaitViewable(bool viewable, std::string_view why) {
        std::string(why) + "); it did not change within the deadline");
 }
 
-void Session::EndSet() {
-  if (phase_ == ProgramPhase::kFirstEntry) {
-    phase_ = ProgramPhase::kSecondEntry;
-    WaitPointer(true, "the second set's entry begins");
-  } else if (phase_ == ProgramPhase::kSecondEntry) {
-    phase_ = ProgramPhase::kCircle;
-  }
-}
-
 void Session::Click(int x, int y) {
   MoveAndWait(x, y);
-  RecordPress({.verb = UserVerb::kClick, .x = x, .y = y}, PressLeft(PressMs()));
+  RecordPress({.verb = UserVerb::kClick, .x = x, .y = y}, PressLeft(PressMs(), 1));
   if (InEntry()) WaitPointer(true, "the program polls for the next click");
 }
 
 void Session::QuickClick(int x, int y) {
-  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   MoveAndWait(x, y);
-  client_->Button(1, true);
-  client_->Button(1, false);
-  if (!InEntry()) return;
-  WaitPointer(false, "the program takes the press and draws the point");
-  WaitPointer(true, "the program polls for the next click");
+  RecordPress({.verb = UserVerb::kClick, .x = x, .y = y}, PressLeft(Ms(0), 1));
+  if (InEntry()) WaitPointer(true, "the program polls for the next click");
 }
 
 void Session::Hold(int x, int y, int ms) {
   MoveAndWait(x, y);
-  RecordPress({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms}, PressLeft(Ms(ms)));
+  RecordPress({.verb = UserVerb::kHold, .x = x, .y = y, .ms = ms},
+              PressLeft(Ms(ms), 1 + ms / kPointWaitMs));
   if (InEntry()) WaitPointer(true, "the program polls for the next click");
 }
 
@@ -443,26 +514,13 @@ void Session::Both(int x, int y) {
   MoveAndWait(x, y);
   Record({.verb = UserVerb::kBoth, .x = x, .y = y});
   if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
-  const Deadline held(PressMs());
-  // Right first: a poll between the two presses must not see the left button alone.
-  client_->Button(3, true);
-  client_->Button(1, true);
-  if (InEntry()) WaitPointer(false, "the program ends the set");
-  SleepFor(held.Left());
-  client_->Button(1, false);
-  client_->Button(3, false);
-  if (InEntry()) EndSet();
+  PressRight(true);
 }
 
 void Session::RightClick() {
   Record({.verb = UserVerb::kRightClick});
   if (phase_ == ProgramPhase::kSecondEntry) CheckEntry();
-  const Deadline held(PressMs());
-  client_->Button(3, true);
-  if (InEntry()) WaitPointer(false, "the program ends the set");
-  SleepFor(held.Left());
-  client_->Button(3, false);
-  if (InEntry()) EndSet();
+  PressRight(false);
 }
 
 void Session::Move(int x, int y) {
@@ -555,7 +613,6 @@ void Session::MinimiseAndRestore(int ms) {
 }
 
 void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
-  Record({.verb = UserVerb::kClick, .x = x, .y = y});
   if (how == FocusLoss::kOtherWindow && !otherWindow_) {
     // In the desktop's corner, away from the program's window.
     otherWindow_ = client_->OpenWindow("elsewhere", {0, 0, 8, 8}, options_.ready);
@@ -563,14 +620,20 @@ void Session::HoldAcrossFocusLoss(int x, int y, int ms, FocusLoss how) {
   }
   MoveAndWait(x, y);
   const Deadline held{Ms(ms)};
+  std::optional<RgbImage> label = CaptureLabel();
+  const Clock::time_point pressed = Clock::now();
   client_->Button(1, true);
-  if (InEntry()) WaitPointer(false, "the program takes the press and draws the point");
+  if (InEntry()) WaitPointTaken(label, "the program takes the press");
   if (how == FocusLoss::kOtherWindow) {
     client_->Focus(*otherWindow_);
+    client_->Sync();
   } else {
     client_->Iconify(window_);
     WaitViewable(false, "minimised with the button held");
   }
+  // Held this long before the focus went, the button may have added points as a hold does.
+  RecordPress({.verb = UserVerb::kClick, .x = x, .y = y},
+              std::chrono::duration_cast<Ms>(Clock::now() - pressed));
   SleepFor(held.Left());
   client_->Button(1, false);
   if (how == FocusLoss::kMinimised) {

@@ -175,9 +175,19 @@ class Session {
   // 300 ms wait ends with the button down, so a hold the machine stretched past it may have
   // added some. Which it did, the window shows at the next check.
   void RecordPress(const UserAction& action, Ms held);
-  // Presses the left button at the pointer, waits until the program takes it where that can be
-  // seen, releases it no sooner than hold, and gives how long it really was held.
-  Ms PressLeft(Ms hold);
+  // Presses the left button at the pointer and releases it no sooner than hold (a hold of more
+  // than one point only once the window shows them all); during an entry, waits until the
+  // window shows the point taken. Gives how long the button really was held.
+  Ms PressLeft(Ms hold, int points);
+  // The right button (and the left one after it) held and released; the set ends. The title
+  // then shows the next phase, and a second set's entry the pointer.
+  void PressRight(bool withLeft);
+  // The window pixels where the program numbers a point taken at the pointer.
+  std::optional<RgbImage> CaptureLabel();
+  // Waits until those pixels differ from label (a point numbered there), and keeps the new ones.
+  void WaitPointTaken(std::optional<RgbImage>& label, std::string_view why);
+  // Waits until the window's title reads title (or, with orEnd, the program has ended).
+  void WaitTitle(std::string_view title, std::string_view why, bool orEnd = false);
   // Every script the session's actions may have been taken as (the first as meant).
   std::vector<std::string> Scripts() const;
   // The way the window showed, out of Scripts(): the session goes on from that one.
@@ -199,8 +209,6 @@ class Session {
   // The real pointer to the screen position (x, y) in the window as it is now laid out.
   void PlacePointer(int x, int y);
   void WaitViewable(bool viewable, std::string_view why);
-  // A set ends: the next entry begins with the pointer shown, or the analysis screens.
-  void EndSet();
   void CheckAnalysisScreen(std::string_view name);
   void CheckEntry();
   // Waits until the window shows one of the expected pictures; which, or fails with the first.
