@@ -167,6 +167,22 @@ TEST_F(OutputSetTest, RefusesAFolderThatCannotBeMadeOrIsAFile) {
   EXPECT_EQ(ReadFile(root_ / "file"), "x");
 }
 
+// Whether a process waits in flock() for the folder's lock: the kernel lists a blocked request
+// with "->" before it, against the locked file's inode.
+bool SomeoneWaitsForTheLock(const fs::path& dir) {
+  struct stat st {};
+  if (stat(dir.c_str(), &st) != 0) return false;
+  const std::string inode = ":" + std::to_string(st.st_ino) + " ";
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    if (line.find("-> FLOCK") != std::string::npos && line.find(inode) != std::string::npos) {
+      return true;
+    }
+  }
+  return false;
+}
+
 // Another writer holds the folder's lock: the set waits and moves in once it is let go.
 TEST_F(OutputSetTest, CommitWaitsForTheFoldersLock) {
   const int other = open(dir_.c_str(), O_RDONLY | O_DIRECTORY);
@@ -177,8 +193,14 @@ TEST_F(OutputSetTest, CommitWaitsForTheFoldersLock) {
   ASSERT_TRUE(set.Add("a.txt", "a"));
   bool committed = false;
   std::thread commit([&] { committed = set.Commit({}); });
-  // However slow the machine, nothing may have moved in while the lock is held.
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // Until the commit waits for the lock, however slow the machine is to get there (a minute at
+  // most); then nothing may have moved in.
+  bool waiting = false;
+  for (int ms = 0; ms < 60000 && !waiting; ++ms) {
+    waiting = SomeoneWaitsForTheLock(dir_);
+    if (!waiting) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_TRUE(waiting) << "the commit never waited for the folder's lock";
   EXPECT_FALSE(fs::exists(dir_ / "a.txt"));
   flock(other, LOCK_UN);
   close(other);
