@@ -1,9 +1,11 @@
 // twosets-xbench: the real twosets in a private Xvfb, driven by XTest, timed from outside: launch
-// to first frame, CPU while it waits for a click and for Enter, peak memory, press to disc.
+// to first frame, CPU while it waits for a click and for Enter and while the pointer sweeps over
+// it, peak memory, press to disc.
 #include <X11/keysym.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -49,6 +51,7 @@ struct Options {
   int runs = 5;
   int clicks = 5;  // in each set
   double idleSeconds = 5;
+  double sweepSeconds = 5;  // the pointer moved over the window, about 460 moves a second
   std::string label;
   int screenWidth = 800;  // the X screen; 1920 x 1080 makes the window twice the size
   int screenHeight = 600;
@@ -61,6 +64,8 @@ struct RunFigures {
   double enterCpu = 0;
   double serverClickCpu = 0;
   double serverEnterCpu = 0;
+  double sweepCpu = 0;
+  double serverSweepCpu = 0;
   double peakMib = 0;
   std::vector<double> pressAtRestMs;     // the pointer still for 30 ms before the press
   std::vector<double> pressAfterMoveMs;  // pressed 3 ms after the moved pointer was shown
@@ -115,6 +120,30 @@ CpuShare MeasureIdle(pid_t program, pid_t server, double seconds) {
   const int64_t s0 = CpuNs(server);
   const auto t0 = Clock::now();
   SleepMs(seconds * 1000);
+  const int64_t p1 = CpuNs(program);
+  const int64_t s1 = CpuNs(server);
+  const double wallNs = MsBetween(t0, Clock::now()) * 1e6;
+  return {100.0 * static_cast<double>(p1 - p0) / wallNs,
+          100.0 * static_cast<double>(s1 - s0) / wallNs};
+}
+
+// The pointer moved round a circle of 150 pixels about (x, y) on the root window for some
+// seconds, a move every 2.17 ms (about 460 a second, as a mouse moved briskly gives them); the CPU
+// used meanwhile by the program and by the X server, each as % of one core.
+CpuShare MeasureSweep(XClient& client, int x, int y, pid_t program, pid_t server, double seconds) {
+  const int64_t p0 = CpuNs(program);
+  const int64_t s0 = CpuNs(server);
+  const auto t0 = Clock::now();
+  const auto step = UsOf(1000.0 / 460);
+  auto next = t0;
+  for (int i = 0; MsBetween(t0, Clock::now()) < seconds * 1000; ++i) {
+    const double angle = i * 0.05;
+    client.MovePointer(client.Root(), x + static_cast<int>(std::lround(150 * std::cos(angle))),
+                       y + static_cast<int>(std::lround(150 * std::sin(angle))));
+    next += step;
+    const auto now = Clock::now();
+    if (next > now) e2e::SleepFor(std::chrono::duration_cast<Us>(next - now));
+  }
   const int64_t p1 = CpuNs(program);
   const int64_t s1 = CpuNs(server);
   const double wallNs = MsBetween(t0, Clock::now()) * 1e6;
@@ -242,6 +271,14 @@ class Run {
       f.serverClickCpu = idle.server;
     }
     Check();
+    if (options_.sweepSeconds > 0) {
+      const CpuShare sweep =
+          MeasureSweep(client_, options_.screenWidth / 2, options_.screenHeight / 2, pid,
+                       server_.Pid(), options_.sweepSeconds);
+      f.sweepCpu = sweep.program;
+      f.serverSweepCpu = sweep.server;
+      Check();
+    }
     if (options_.launchOnly) {
       f.peakMib = PeakMib(pid);
       program_->Stop(Ms(1000));
@@ -428,6 +465,13 @@ void Report(const Options& options, const std::vector<RunFigures>& runs) {
                3, "", 0);
     }
   }
+  if (options.sweepSeconds > 0) {
+    PrintRow(options.launchOnly ? "CPU while the pointer sweeps over the window, % of a core"
+                                : "CPU while the pointer sweeps over the entry, % of a core",
+             Column(runs, [](auto& r) { return r.sweepCpu; }), 2, "", 0);
+    PrintRow("X server CPU meanwhile, %", Column(runs, [](auto& r) { return r.serverSweepCpu; }), 2,
+             "", 0);
+  }
   PrintRow(options.launchOnly ? "peak resident memory after the start, MiB"
                               : "peak resident memory over the session, MiB",
            Column(runs, [](auto& r) { return r.peakMib; }), 1, "< 16", 16);
@@ -448,7 +492,8 @@ int Usage(const char* self) {
   std::fprintf(stderr,
                "usage: %s [--program PATH [--arg ARG]...] [--launch-only | --any-picture]\n"
                "          [--runs N]\n"
-               "          [--clicks N] [--idle-seconds S] [--screen WxH] [--env NAME=value]...\n"
+               "          [--clicks N] [--idle-seconds S] [--sweep-seconds S] [--screen WxH]\n"
+               "          [--env NAME=value]...\n"
                "          [--label TEXT]\n",
                self);
   return 2;
@@ -477,6 +522,8 @@ int Main(int argc, char** argv) {
       options.clicks = std::clamp(std::stoi(value), 1, kMaxClicks);
     } else if (arg == "--idle-seconds") {
       options.idleSeconds = std::stod(value);
+    } else if (arg == "--sweep-seconds") {
+      options.sweepSeconds = std::stod(value);
     } else if (arg == "--screen") {
       if (std::sscanf(value.c_str(), "%dx%d", &options.screenWidth, &options.screenHeight) != 2 ||
           options.screenWidth < 640 || options.screenHeight < 480) {

@@ -306,9 +306,18 @@ void WindowDevice::CallMouseDriver(MouseRegisters& regs) {
   if (function == 3 && open_) {
     // A busy query's cost, as the virtual device counts it, before the input it may find.
     if (pointer_.Empty() && ActionableButtons(driver_.Buttons())) clockMs_ += kBusyQueryMs;
-    host_.Poll();
-    // Nothing to report and nothing the program would act on: sleep until input arrives.
-    if (QueryMaySleep(pointer_, driver_)) {
+    // Nothing to report and nothing the program would act on: sleep until input arrives, which
+    // the sleep takes first when there is some already. Otherwise the host's events are taken
+    // once a pass of the entry loop (it queries twice), not at every query: a state is shown to
+    // a whole pass anyway, and a moving pointer would have the host read its empty queue over
+    // and over.
+    if (!QueryMaySleep(pointer_, driver_)) {
+      if (++queriesSincePoll_ >= PointerQueue::kQueriesPerState) {
+        queriesSincePoll_ = 0;
+        host_.Poll();
+      }
+    } else {
+      queriesSincePoll_ = 0;
       PresentIfDue();
       if (!ready_ && PresentDueMs() == WindowHost::kForever) {
         ready_ = true;

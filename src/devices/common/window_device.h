@@ -117,7 +117,8 @@ class WindowDevice : public Device, private WindowInput {
   bool ready_ = false;
   bool cursorHidden_ = false;
   bool wholeScalesOnly_ = false;
-  uint8_t buttons_ = 0;  // held, as the host's presses and releases say
+  int queriesSincePoll_ = 0;  // state queries since the host's events were last taken
+  uint8_t buttons_ = 0;       // held, as the host's presses and releases say
   int lastSpaceX_ = 0;
   int lastSpaceY_ = 0;
   // What the last present showed of the pointer.

@@ -458,9 +458,18 @@ bool SdlHost::Handle(const SDL_Event& event) {
 }
 
 bool SdlHost::PollAll() {
+  // One read of the window system's queue, then what SDL holds: SDL_PollEvent would read it
+  // again for every event, and once more to find it empty.
+  SDL_PumpEvents();
+  return TakeQueued();
+}
+
+bool SdlHost::TakeQueued() {
   bool input = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) input = Handle(event) || input;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    input = Handle(event) || input;
+  }
   if (interrupted.exchange(false)) {
     input_->BreakNoted();
     input = true;
@@ -483,7 +492,7 @@ void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
     got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
   }
   if (got != 0) Handle(event);
-  PollAll();
+  TakeQueued();  // the wait has just read the window system's queue
 }
 
 }  // namespace twosets

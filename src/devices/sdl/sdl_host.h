@@ -59,6 +59,8 @@ class SdlHost : public WindowHost {
   bool Handle(const SDL_Event& event);
   // Takes every pending event; true when any was input.
   bool PollAll();
+  // The same for the events SDL holds already, without reading the window system's queue.
+  bool TakeQueued();
   // A position in window units, in the pixels of the window's surface.
   void ToSpace(int windowX, int windowY, int& x, int& y);
 
