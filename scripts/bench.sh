@@ -41,7 +41,8 @@ measure() {
 echo "== Building (release) in $build"
 cmake -S "$root" --preset bench -B "$build" >/dev/null
 cmake --build "$build" -j"$(nproc)" \
-  --target twosets twosets-core-bench twosets-xbench twosets-bare-window >/dev/null
+  --target twosets twosets-replay twosets-core-bench twosets-xbench twosets-bare-window \
+  twosets-replay-bench >/dev/null
 
 echo
 echo "== Machine"
@@ -61,10 +62,21 @@ core_bench() {
 }
 measure core_bench
 
-xbench=("${pin[@]}" "$build/bench/twosets-xbench" --runs "$runs" --idle-seconds "$idle")
+echo
+echo "== twosets-replay against its PNGs written once"
+measure "${pin[@]}" "$build/bench/twosets-replay-bench" "$build/tools/replay/twosets-replay" "$runs"
+
+xbench=("${pin[@]}" "$build/bench/twosets-xbench" --runs "$runs" --idle-seconds "$idle"
+  --sweep-seconds "$idle")
 echo
 echo "== twosets under Xvfb"
 measure "${xbench[@]}" --label "twosets"
+
+echo
+echo "== The first frame on larger screens"
+for screen in 1920x1080 3840x2160; do
+  measure "${xbench[@]}" --launch-only --sweep-seconds 0 --screen "$screen" --label "twosets"
+done
 
 echo
 echo "== The floor: a bare SDL window showing a 640 x 480 framebuffer"

@@ -31,16 +31,16 @@ bool EncodeIndexedPng(const IndexedImage& image, std::string& bytes, std::string
   png.height = static_cast<png_uint_32>(image.height);
   png.format = PNG_FORMAT_RGB_COLORMAP;
   png.colormap_entries = static_cast<png_uint_32>(image.palette.size());
-  png_alloc_size_t size = 0;
-  if (png_image_write_to_memory(&png, nullptr, &size, 0, indices.data(), 0, paletteBytes.data()) !=
-      0) {
+  // Compressed once, into a buffer as large as libpng says any such image can need.
+  png_alloc_size_t size = PNG_IMAGE_PNG_SIZE_MAX(png);
+  bytes.resize(size);
+  if (png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
+                                paletteBytes.data()) != 0) {
     bytes.resize(size);
-    if (png_image_write_to_memory(&png, bytes.data(), &size, 0, indices.data(), 0,
-                                  paletteBytes.data()) != 0) {
-      bytes.resize(size);
-      return true;
-    }
+    bytes.shrink_to_fit();
+    return true;
   }
+  bytes.clear();
   error = png.message;
   png_image_free(&png);
   return false;
