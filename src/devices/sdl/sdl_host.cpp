@@ -105,6 +105,22 @@ HostKey KeyOf(SDL_Keycode sym) {
   }
 }
 
+// Black around the picture, and only there: the picture covers the rest at once, and a large
+// window's first frame is mostly the time its pixels take to be written.
+void FillBars(SDL_Surface* surface, const PictureLayout& layout, uint32_t black) {
+  const int x0 = std::clamp(layout.offsetX, 0, surface->w);
+  const int x1 = std::clamp(layout.offsetX + layout.width, 0, surface->w);
+  const int y0 = std::clamp(layout.offsetY, 0, surface->h);
+  const int y1 = std::clamp(layout.offsetY + layout.height, 0, surface->h);
+  const SDL_Rect bars[] = {{0, 0, surface->w, y0},
+                           {0, y1, surface->w, surface->h - y1},
+                           {0, y0, x0, y1 - y0},
+                           {x1, y0, surface->w - x1, y1 - y0}};
+  for (const SDL_Rect& bar : bars) {
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(surface, &bar, black);
+  }
+}
+
 // Writes the picture's rectangle into a 32-bit surface at the layout's whole-number scale.
 void Render(SDL_Surface* surface, const PictureLayout& layout, const ComposedPicture& picture,
             const uint32_t (&colours)[16], const ScreenRect& rect) {
@@ -364,7 +380,7 @@ void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int c
                             static_cast<Uint8>(kPalette[i] >> 8), static_cast<Uint8>(kPalette[i]));
   }
   if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
-  if (withBars) SDL_FillRect(surface, nullptr, colours[0]);
+  if (withBars) FillBars(surface, layout, colours[0]);
   for (int i = 0; i < count; ++i) {
     if (layout.wholeScale != 0) {
       Render(surface, layout, picture, colours, rects[i]);
