@@ -1,6 +1,7 @@
 // Measures the served page in headless Chromium against its budgets: what the first visit loads
 // (at most 60 KB gzipped), how soon after navigation it is ready for the first point (a median of
-// at most 100 ms), and what it costs while it waits for the user (under 1 % of a core).
+// at most 100 ms; on a phone with the processor slowed four times, 150 ms), press to disc by the
+// browser's own input, and what it costs while it waits for the user (under 1 % of a core).
 // Usage: node web/bench.mjs [URL]   (without URL: web/bench.sh builds, serves and calls back)
 // Environment: TWOSETS_BENCH_LOADS, TWOSETS_BENCH_IDLE_SECONDS; BENCH_QUICK=1 for a smoke run.
 import { spawnSync } from "node:child_process";
@@ -150,6 +151,101 @@ try {
     await context.close();
   }
 
+  // On a phone (390 x 844 at 3x, touch), with the processor as it is and slowed down four times
+  // (the browser's own throttling), 9 fresh loads each: when each step of the start was over.
+  const phoneContext = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
+    isMobile: true, serviceWorkers: "block" };
+  const phoneLoads = Number(process.env.TWOSETS_BENCH_PHONE_LOADS ?? (quick ? 3 : 9));
+  const phone = {};
+  for (const rate of [1, 4]) {
+    const steps = [];
+    for (let i = 0; i < phoneLoads; ++i) {
+      const context = await browser.newContext(phoneContext);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+      await page.goto(url, { timeout: 30000 });
+      await page.waitForFunction(() => window.Module?.progress?.ready, null, { timeout: 30000 });
+      steps.push(await page.evaluate(() => {
+        const mark = (name) => performance.getEntriesByName(name)[0].startTime;
+        const navigation = performance.getEntriesByType("navigation")[0];
+        const wasm = performance.getEntriesByType("resource").find((r) => /\.wasm$/.test(r.name));
+        return { page: navigation.domInteractive, fetched: wasm.responseEnd,
+          instantiated: mark("twosets-instantiated"), runtime: mark("twosets-runtime"),
+          ready: mark("twosets-ready") };
+      }));
+      await context.close();
+    }
+    phone[rate] = Object.fromEntries(Object.keys(steps[0]).map((k) => [k, median(steps.map((s) => s[k]))]));
+    phone[rate].best = Math.min(...steps.map((s) => s.ready));
+    phone[rate].worst = Math.max(...steps.map((s) => s.ready));
+  }
+
+  // Press to disc through the browser's own input path (Playwright's mouse and touch are CDP's
+  // Input.dispatchMouseEvent and Input.dispatchTouchEvent): from the input event's time stamp to
+  // the present that puts the disc's pixel onto the canvas, and from the moment the page's first
+  // listener sees the event (what the browser takes before it is the browser's); pointer at rest
+  // (30 ms after the move), 3 ms after a move, and by a tap on the phone.
+  const pressToDisc = async (options, press) => {
+    const context = await browser.newContext({ ...options, serviceWorkers: "block" });
+    const page = await context.newPage();
+    await page.goto(url, { timeout: 15000 });
+    await page.waitForFunction(() => window.Module?.progress?.ready, null, { timeout: 15000 });
+    await page.evaluate(() => {
+      const canvas = document.getElementById("screen");
+      const picture = window.Module.picture.getContext("2d");
+      window.benchPress = null;
+      window.benchTimes = [];
+      // On the window, ahead of the program's own listeners on the canvas, after which the
+      // program may draw the disc at once.
+      for (const type of ["mousedown", "touchstart"]) {
+        window.addEventListener(type, (e) => {
+          if (e.target !== canvas) return;
+          const r = canvas.getBoundingClientRect();
+          const t = e.touches ? e.touches[0] : e;
+          const x = Math.floor((t.clientX - r.left) * 640 / r.width);
+          const y = Math.floor((t.clientY - r.top) * 480 / r.height);
+          // Left of the point, where the pointer drawn over the picture never is.
+          window.benchPress = { at: e.timeStamp, seen: performance.now(), x: x - 1, y, before: picture.getImageData(x - 1, y, 1, 1).data.join() };
+        }, true);
+      }
+      const shown = window.Module.onPresent;
+      window.Module.onPresent = (...args) => {
+        shown(...args);
+        const p = window.benchPress;
+        if (p && picture.getImageData(p.x, p.y, 1, 1).data.join() !== p.before) {
+          window.benchTimes.push([performance.now() - p.at, performance.now() - p.seen]);
+          window.benchPress = null;
+        }
+      };
+    });
+    const box = await page.evaluate(() => {
+      const r = document.getElementById("screen").getBoundingClientRect();
+      return { x: r.left, y: r.top, w: r.width, h: r.height };
+    });
+    for (let i = 0; i < 10; ++i) {
+      const [x, y] = [85 + 50 * (i % 5), 105 + 60 * Math.floor(i / 5)];
+      await press(page, box.x + (x + 0.5) * box.w / 640, box.y + (y + 0.5) * box.h / 480);
+      await page.waitForFunction((n) => window.benchTimes.length >= n && window.Module.progress.wait === "pointer" &&
+        window.Module.progress.delays >= n, i + 1, { timeout: 15000 });
+    }
+    const times = await page.evaluate(() => window.benchTimes);
+    await context.close();
+    return times;
+  };
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+  const byMouse = (pause) => async (page, x, y) => {
+    await page.mouse.move(x, y);
+    await sleep(pause);
+    await page.mouse.down();
+    await page.mouse.up();
+  };
+  const presses = {
+    "pointer at rest": await pressToDisc({ viewport: { width: 1280, height: 720 } }, byMouse(30)),
+    "3 ms after a move": await pressToDisc({ viewport: { width: 1280, height: 720 } }, byMouse(3)),
+    "a tap on the phone": await pressToDisc(phoneContext, (page, x, y) => page.touchscreen.tap(x, y)),
+  };
+
   await browser.close();
   browser = null;
 
@@ -182,6 +278,24 @@ try {
   console.log(`ready after navigation:    median ${median(readyMs).toFixed(0)} ms ` +
     `(budget 100 ms: ${verdict(median(readyMs) <= 100)}), ` +
     `best ${Math.min(...readyMs).toFixed(0)} ms, worst ${Math.max(...readyMs).toFixed(0)} ms over ${loads} loads`);
+  for (const rate of [1, 4]) {
+    const p = phone[rate];
+    const budget = rate === 4 ? ` (goal 150 ms: ${verdict(p.ready <= 150)})` : "";
+    console.log(`ready on a phone, CPU ${rate}x:  median ${p.ready.toFixed(0)} ms${budget}, best ` +
+      `${p.best.toFixed(0)}, worst ${p.worst.toFixed(0)} over ${phoneLoads} loads; medians: page read ` +
+      `${p.page.toFixed(0)}, program fetched ${p.fetched.toFixed(0)}, compiled and instantiated ` +
+      `${p.instantiated.toFixed(0)}, runtime ${p.runtime.toFixed(0)} ms`);
+  }
+  console.log("press to disc, real browser input (10 presses each):");
+  for (const [what, samples] of Object.entries(presses)) {
+    const times = samples.map((s) => s[0]);
+    const inPage = samples.map((s) => s[1]);
+    const ok = Math.max(...times) <= 16.7 && median(times) < 6;
+    console.log(`  ${what.padEnd(24)} median ${median(times).toFixed(1)} ms, best ` +
+      `${Math.min(...times).toFixed(1)}, worst ${Math.max(...times).toFixed(1)} ` +
+      `(goal: median < 6, every one <= 16.7: ${ok ? "met" : "NOT MET"}); from the page's first ` +
+      `sight of the event: median ${median(inPage).toFixed(1)}, worst ${Math.max(...inPage).toFixed(1)}`);
+  }
   const cpu = (m) => `${m.percent.toFixed(2)} % of a core (page main thread ${m.mainThread.toFixed(2)} %)` +
     (m === empty ? "" : `: ${verdict(m.percent < 1)} (1 %)`);
   console.log(`idle CPU over ${idleSeconds} s, all browser processes:`);

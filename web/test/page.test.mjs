@@ -6,7 +6,8 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -388,6 +389,46 @@ test("after one visit the page loads and runs with the network off, from one bui
       await context.close();
     }
   });
+
+test("a new build fetched by the worker brings a quiet line that offers to reload", async () => {
+  // A copy of the page, served from a port of its own, so that its worker can change.
+  const copy = join(work, "deploy");
+  cpSync(dist, copy, { recursive: true });
+  const types = { html: "text/html", js: "text/javascript", wasm: "application/wasm", png: "image/png",
+    webmanifest: "application/manifest+json" };
+  const server = createServer((request, response) => {
+    const path = new URL(request.url, "http://localhost").pathname;
+    try {
+      const body = readFileSync(join(copy, path === "/" ? "index.html" : path.slice(1)));
+      response.writeHead(200, { "Content-Type": types[path.split(".").pop()] ?? "text/html",
+        "Cache-Control": "no-cache" });
+      response.end(body);
+    } catch {
+      response.writeHead(404).end();
+    }
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const context = await browser.newContext({ ...desktop, serviceWorkers: "allow" });
+  try {
+    const page = await context.newPage();
+    const address = `http://127.0.0.1:${server.address().port}/`;
+    await page.goto(address, { timeout: deadlineMs });
+    await page.waitForFunction(() => navigator.serviceWorker.controller !== null, null, { timeout: deadlineMs });
+    await page.reload({ timeout: deadlineMs });
+    await until(page, "the page from its worker", (p) => p.ready);
+    assert.equal(await page.locator("#update").isVisible(), false, "no line while nothing is new");
+    appendFileSync(join(copy, "sw.js"), "// the next build\n");
+    await page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r.update()));
+    await page.locator("#update").waitFor({ state: "visible", timeout: deadlineMs });
+    assert.match(await page.locator("#update").textContent(), /new version/);
+    await Promise.all([page.waitForEvent("load", { timeout: deadlineMs }),
+      page.getByRole("button", { name: "Reload" }).click()]);
+    await until(page, "the reloaded page", (p) => p.ready);
+  } finally {
+    await context.close();
+    server.close();
+  }
+});
 
 test("the loader and the program are named by their contents, the worker's cache by all files",
   () => {

@@ -52,7 +52,9 @@ HostKey KeyOf(std::string_view key) {
 
 }  // namespace
 
-PageHost::PageHost() : image_(static_cast<size_t>(kScreenWidth) * kScreenHeight) {
+// Every pixel the canvas is given has been written first: the image needs no clearing, which
+// costs the page's start a pass over 1.2 MB.
+PageHost::PageHost() : image_(new uint32_t[static_cast<size_t>(kScreenWidth) * kScreenHeight]) {
   PageNoteWait(PageWaitKind::kBusy, false);
 }
 
@@ -133,9 +135,9 @@ void PageHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int 
     const ScreenRect& r = rects[i];
     for (int y = r.y; y < r.y + r.h; ++y) {
       picture.RowPixels(y, r.x, r.x + r.w, kCanvasColours,
-                        image_.data() + static_cast<size_t>(y) * kScreenWidth + r.x);
+                        image_.get() + static_cast<size_t>(y) * kScreenWidth + r.x);
     }
-    PagePutImage(image_.data(), r.x, r.y, r.w, r.h);
+    PagePutImage(image_.get(), r.x, r.y, r.w, r.h);
   }
 }
 

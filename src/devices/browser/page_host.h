@@ -3,6 +3,7 @@
 #include <emscripten/em_types.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "devices/common/window_host.h"
@@ -57,7 +58,7 @@ class PageHost : public WindowHost {
   int pointerX_ = kScreenWidth / 2;
   int pointerY_ = kScreenHeight / 2;
   // The canvas image, one 0xAABBGGRR word (bytes R, G, B, A) per pixel.
-  std::vector<uint32_t> image_;
+  std::unique_ptr<uint32_t[]> image_;
 };
 
 // The whole picture as canvas words (bytes R, G, B, A).
