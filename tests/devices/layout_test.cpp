@@ -18,6 +18,8 @@ const LayoutCase kLayouts[] = {
     {"maximised browser at 1080p keeps 2x", 1920, 970, false, {1280, 960, 320, 5, 2}},
     {"1080p full screen keeps 2x", 1920, 1080, false, {1280, 960, 320, 60, 2}},
     {"1366 x 768 laptop fits the height", 1366, 768, false, {1024, 768, 171, 0, 0}},
+    {"2x at exactly 80 % of the fit stays", 1600, 1200, false, {1280, 960, 160, 120, 2}},
+    {"2x at 77 % of the fit gives way to it", 1664, 1248, false, {1664, 1248, 0, 0, 0}},
     {"whole-number only stays at 1x", 1366, 768, true, {640, 480, 363, 144, 1}},
     {"portrait phone fits the width", 1170, 2532, false, {1170, 877, 0, 827, 0}},
     {"smaller than the picture shrinks", 320, 480, false, {320, 240, 0, 120, 0}},

@@ -234,9 +234,12 @@ TEST(WindowDevice, PresentsOnlyOnChangeAndThePointerAloneAsTwoSmallRectangles) {
   for (int i = 0; i < 5; ++i) rig.Settle();
   EXPECT_EQ(rig.host.puts.size(), 1u);
 
+  EXPECT_EQ(rig.host.shown[242][321], 15);  // the pointer where it starts
   rig.host.At(rig.host.now + 1, MoveTo(100, 50));
   rig.Buttons();
   rig.Settle();
+  // No trail: where the pointer was shows the picture under it again.
+  EXPECT_EQ(rig.host.shown[242][321], 0);
   ASSERT_EQ(rig.host.puts.size(), 2u);
   const FakeHost::Shown& moved = rig.host.puts[1];
   EXPECT_FALSE(moved.withBars);
