@@ -25,6 +25,8 @@ TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
     int depth;            // an Xvfb of this depth, or none
     const char* display;  // without a server: DISPLAY ("" unset)
     const char* reason;   // the start of the line on standard error
+    // Or this start, where SDL 3 (under sdl2-compat) refuses the display at once with its reason.
+    const char* sdl3Reason = nullptr;
   };
   const Case kCases[] = {
       {"DISPLAY unset", 0, "", "twosets: cannot open the display: DISPLAY is not set\n"},
@@ -32,7 +34,8 @@ TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
       {"no server at DISPLAY", 0, ":64999",
        "twosets: cannot open the display: no X server answers at DISPLAY=:64999\n"},
       {"an 8-bit screen", 8, nullptr,
-       "twosets: the window can show no picture: Unknown window pixel format; no renderer works"},
+       "twosets: the window can show no picture: Unknown window pixel format; no renderer works",
+       "twosets: SDL's video cannot use the display at DISPLAY=:"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -41,7 +44,11 @@ TEST(Start, WithoutAUsableDisplayTheGraphicsErrorComesWithItsReason) {
     Child program(ProgramOptions(server ? server->DisplayName() : c.display));
     EXPECT_EQ(program.WaitExit(kPatience), 1) << program.Describe() << "\n" << program.Stderr();
     EXPECT_EQ(program.Stdout(), kGraphicsError);
-    EXPECT_EQ(program.Stderr().rfind(c.reason, 0), 0u) << program.Stderr();
+    const std::string err = program.Stderr();
+    EXPECT_TRUE(err.rfind(c.reason, 0) == 0 ||
+                (c.sdl3Reason != nullptr && err.rfind(c.sdl3Reason, 0) == 0 &&
+                 err.find("Palettized") != std::string::npos))
+        << err;
     EXPECT_EQ(program.Stderr().find("XDG_RUNTIME_DIR"), std::string::npos) << program.Stderr();
   }
 }

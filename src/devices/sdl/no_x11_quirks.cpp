@@ -6,6 +6,7 @@
 namespace twosets {
 
 int InitVideoInCLocale() { return SDL_InitSubSystem(SDL_INIT_VIDEO); }
+bool DisplayAnswers() { return false; }
 void EndOnDisplayLoss() {}
 void IgnoreStaleWindowErrors() {}
 void TolerateXErrors(bool) {}

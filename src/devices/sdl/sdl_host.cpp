@@ -162,6 +162,13 @@ void Scale(SDL_Surface* surface, const PictureLayout& layout, const ComposedPict
                surface->w, surface->h);
 }
 
+// Whether the host can write the surface: 32-bit pixels of 8-bit channels, which SDL_MapRGB
+// places, or another depth, which SDL converts to.
+bool Writable(const SDL_Surface& surface) {
+  return surface.format->BytesPerPixel != 4 ||
+         SDL_PIXELLAYOUT(surface.format->format) == SDL_PACKEDLAYOUT_8888;
+}
+
 // The whole picture through a 32-bit image of the window's size that SDL converts: for surfaces
 // of another depth.
 void PutConverted(SDL_Window* window, SDL_Surface* surface, const PictureLayout& layout,
@@ -216,6 +223,9 @@ bool SdlHost::OpenWindow(std::string& reason) {
   // watch takes for the window's end, and spend 90 MB and 100 ms on a software rasteriser.
   SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+  // SDL 3 (under sdl2-compat) takes the buttons through XInput 2, which no sent release reaches
+  // (ReleaseButtonsInWindowSystem); X's core events, which SDL 2 takes, are all the program needs.
+  SDL_SetHint("SDL_VIDEO_X11_XINPUT2", "0");
   IgnoreStaleWindowErrors();
   if (!StartVideo(reason)) return false;
   const bool x11 = std::strcmp(SDL_GetCurrentVideoDriver(), "x11") == 0;
@@ -231,18 +241,30 @@ bool SdlHost::OpenWindow(std::string& reason) {
   }
   // An ASCII title first: SDL's X11 start-up leaks the one the C locale cannot convert. Hidden
   // until the way to show the picture is found: a renderer may make the window anew.
-  window_ =
-      SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                       SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
-  if (window_ == nullptr) {
+  const auto create = [&] {
+    window_ =
+        SDL_CreateWindow("TwoSets", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_ != nullptr) return true;
     reason = std::string("cannot open a window: ") + SDL_GetError();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return false;
-  }
+  };
+  if (!create()) return false;
   // The window's surface is the light path; where SDL has none for this display (an X screen
   // of 8 or 30 bits, too little memory) a renderer may still show the picture.
-  if (SDL_GetWindowSurface(window_) == nullptr) {
-    const std::string noSurface = SDL_GetError();
+  const SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  std::string noSurface = surface == nullptr ? SDL_GetError() : "";
+  if (surface != nullptr && !Writable(*surface)) {
+    // SDL 3 (under sdl2-compat) gives a 30-bit X screen a surface of 10-bit channels, into which
+    // it maps every colour as black. A window that had a surface takes no renderer: a new one.
+    noSurface = std::string("SDL cannot fill a surface of ") +
+                SDL_GetPixelFormatName(surface->format->format);
+    SDL_DestroyWindow(window_);
+    if (!create()) return false;
+    surface = nullptr;
+  }
+  if (surface == nullptr) {
     std::string noRenderer;
     TolerateXErrors(true);
     const bool created = renderer_->Create(window_, noRenderer);

@@ -35,10 +35,17 @@ bool StartVideo(std::string& reason) {
   const bool x11Only = false;
 #endif
   if (InitVideoInCLocale() != 0) {
-    // SDL's X11 driver is unavailable only when it cannot connect.
-    reason = x11Only ? std::string("cannot open the display: no X server answers at DISPLAY=") +
-                           std::getenv("DISPLAY")
-                     : std::string("cannot start SDL's video: ") + SDL_GetError();
+    // SDL 2's X11 driver fails only when it cannot connect; SDL 3's also on a screen it cannot
+    // use (8 bits: "Palettized video modes are no longer supported"), whose reason is its own.
+    if (x11Only && !DisplayAnswers()) {
+      reason = std::string("cannot open the display: no X server answers at DISPLAY=") +
+               std::getenv("DISPLAY");
+    } else if (x11Only) {
+      reason = std::string("SDL's video cannot use the display at DISPLAY=") +
+               std::getenv("DISPLAY") + ": " + SDL_GetError();
+    } else {
+      reason = std::string("cannot start SDL's video: ") + SDL_GetError();
+    }
     return false;
   }
   const char* driver = SDL_GetCurrentVideoDriver();

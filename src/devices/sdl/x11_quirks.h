@@ -14,6 +14,8 @@ namespace twosets {
 // at every start); the C locale's table still composes every printable ASCII character, dead keys
 // included, and nothing else reaches the program. Returns SDL_InitSubSystem's result.
 int InitVideoInCLocale();
+// Whether an X server answers at DISPLAY; where SDL does not use X11, false.
+bool DisplayAnswers();
 
 // Makes a lost X display end the program at once with the console's run-time error line for a
 // failed read on standard output (exit code 100), instead of Xlib's own exit. Call once SDL's
