@@ -168,9 +168,11 @@ list_missing() {
 
 # The first of the packages A|B|... that this release's apt can install.
 apt_choice() {
-  local name
+  local name policy
   for name in ${1//|/ }; do
-    if apt-cache policy "$name" 2>/dev/null | grep -q '^ *Candidate: [^(]'; then
+    # Read whole: grep -q could end the pipe early, and pipefail take apt-cache's SIGPIPE for no.
+    policy="$(apt-cache policy "$name" 2>/dev/null)"
+    if [[ "$policy" =~ Candidate:\ [^\(] ]]; then
       echo "$name"
       return
     fi

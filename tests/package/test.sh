@@ -109,7 +109,8 @@ window_has_icon() {
   wanted="$(sed -n 's/^StartupWMClass=//p' \
     "$tree/usr/share/applications/io.github.twosets.TwoSets.desktop")"
   [[ "$class" == "$wanted" ]] || { echo "WM_CLASS \"$class\", desktop entry \"$wanted\"" >&2; return 1; }
-  DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)'
+  # grep reads all: with -q it could stop early, and pipefail take xprop's SIGPIPE for a failure.
+  DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep 'Icon (64 x 64)' >/dev/null
 }
 check "the packaged twosets opens a window of the entry's class, with its icon" window_has_icon
 kill "$program_pid" "$xvfb_pid" 2>/dev/null || true
