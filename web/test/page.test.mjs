@@ -249,6 +249,23 @@ test("by mouse: the margins take no click, every screen and report as the replay
     assertScreen(readPng(savedPath).rgba, join(expected.dir, "circle.png"), "saved picture");
     assert.match(await page.locator("#status").textContent(), /exit code 0\b/);
 
+    // The session saved on the page replays to the same screens and exit code.
+    const sessionDownload = page.waitForEvent("download", { timeout: deadlineMs });
+    await page.getByRole("button", { name: "Save session" }).click();
+    const savedSession = await sessionDownload;
+    assert.match(savedSession.suggestedFilename(), /^twosets-\d{8}-\d{6}\.txt$/);
+    const sessionPath = join(work, "page-session.txt");
+    await savedSession.saveAs(sessionPath);
+    assert.match(readFileSync(sessionPath, "utf8"), /^twosets-recording 1\n/);
+    const replayed = join(work, "page-session");
+    execFileSync(replayTool, [sessionPath, "--out", replayed], { stdio: "pipe" });
+    for (const screen of ["entry", ...screens]) {
+      assertScreen(readPng(join(replayed, `${screen}.png`)).rgba, join(expected.dir, `${screen}.png`),
+        `the saved session's ${screen}`);
+    }
+    assert.equal(readFileSync(join(replayed, "report.txt"), "utf8"),
+      readFileSync(join(expected.dir, "report.txt"), "utf8"));
+
     // Run again: the plot frame as at the first start, and the same session gives the same screens.
     await page.getByRole("button", { name: "Run again" }).click();
     await until(page, "the second run ready", (p) => p.ready && p.wait === "pointer" && p.runs === 2);
@@ -652,13 +669,13 @@ test("by keyboard: Tab reaches every control with a visible focus, a control's E
   try {
     assert.match(await name(), /first set \(white\): click to add points/);
     const order = [];
-    for (let i = 0; i < 4; ++i) {
+    for (let i = 0; i < 5; ++i) {
       await page.keyboard.press("Tab");
       const f = await focused();
       order.push(f.id);
       assert.notEqual(f.outline, "none", `${order} shows its focus`);
     }
-    assert.deepEqual(order, ["end-set", "enter", "save", "whole"]);
+    assert.deepEqual(order, ["end-set", "enter", "save", "save-session", "whole"]);
 
     await click(page, [100, 100]);
     await until(page, "a point", pointWait(1));

@@ -1,13 +1,16 @@
-// twosets.js: the program on a web page, run again each time the page asks; the page is told,
-// from the program's own calls, where the program is and the report rows of its screen.
+// twosets.js: the program on a web page, run again each time the page asks, each run recorded;
+// the page is told, from the program's own calls, where the program is and the report rows of
+// its screen.
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/program.h"
+#include "app/version.h"
 #include "devices/browser/page.h"
 #include "devices/browser/page_controls.h"
 #include "devices/browser/page_host.h"
+#include "devices/common/user_action.h"
 #include "devices/common/window_device.h"
 #include "graphics/graph.h"
 #include "progress/phase.h"
@@ -43,6 +46,15 @@ int main() {
     twosets::SetGraphObserver(&progress);
     auto host = std::make_unique<twosets::PageHost>();
     auto device = std::make_unique<twosets::WindowDevice>(*host);
+    // The session is recorded as the desktop's --record writes it, for Save session.
+    std::string& session = twosets::PageSession();
+    session = twosets::RecordingFirstLine() + "\n# A session of the TwoSets page " +
+              std::string(twosets::kVersion) +
+              ", as its Save session wrote it; twosets-replay replays it.\n";
+    device->Record([&session](const twosets::UserAction& action) {
+      session += twosets::FormatAction(action);
+      session += '\n';
+    });
     twosets::BindPageControls(host.get(), device.get());
     const int code = twosets::RunProgram(*device);
     twosets::BindPageControls(nullptr, nullptr);

@@ -1,5 +1,5 @@
-// What the page's own script calls in the program: its buttons (End set, Enter, Save picture)
-// and the scaling rule that places the canvas.
+// What the page's own script calls in the program: its buttons (End set, Enter, Save picture,
+// Save session) and the scaling rule that places the canvas.
 #include "devices/browser/page_controls.h"
 
 #include <emscripten/emscripten.h>
@@ -17,6 +17,11 @@ PageHost* boundHost = nullptr;
 WindowDevice* boundDevice = nullptr;
 
 }  // namespace
+
+std::string& PageSession() {
+  static std::string session;
+  return session;
+}
 
 void BindPageControls(PageHost* host, WindowDevice* device) {
   boundHost = host;
@@ -58,6 +63,12 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* twosets_picture() {
   twosets::CanvasImage(twosets::ComposedPicture(twosets::boundDevice->Video(), false, 0, 0),
                        picture);
   return picture.data();
+}
+
+// The session's recording: its bytes and their count, valid until the program next runs.
+EMSCRIPTEN_KEEPALIVE const char* twosets_session() { return twosets::PageSession().data(); }
+EMSCRIPTEN_KEEPALIVE int twosets_session_length() {
+  return static_cast<int>(twosets::PageSession().size());
 }
 
 }  // extern "C"
