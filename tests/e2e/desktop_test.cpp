@@ -22,24 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Waits until the program's standard error holds `count` lines that begin with prefix; returns
-// what follows the prefix on each.
-std::vector<std::string> WaitForLines(Session& s, const std::string& prefix, size_t count) {
-  std::vector<std::string> found;
-  WaitUntil(
-      [&] {
-        found.clear();
-        std::istringstream lines(s.Program().Stderr());
-        std::string line;
-        while (std::getline(lines, line)) {
-          if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
-        }
-        return found.size() >= count;
-      },
-      kPatience);
-  return found;
-}
-
 // Waits until the window's title reads wanted.
 void ExpectTitle(Session& s, const std::string& wanted) {
   std::string seen;

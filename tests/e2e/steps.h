@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "session.h"
 
@@ -18,6 +20,24 @@ inline std::string TestName() {
     if (c == '/') c = '-';
   }
   return name;
+}
+
+// Waits until the program's standard error holds `count` lines that begin with prefix; returns
+// what follows the prefix on each.
+inline std::vector<std::string> WaitForLines(Session& s, const std::string& prefix, size_t count) {
+  std::vector<std::string> found;
+  WaitUntil(
+      [&] {
+        found.clear();
+        std::istringstream lines(s.Program().Stderr());
+        std::string line;
+        while (std::getline(lines, line)) {
+          if (line.starts_with(prefix)) found.push_back(line.substr(prefix.size()));
+        }
+        return found.size() >= count;
+      },
+      kPatience);
+  return found;
 }
 
 // Two small sets, each ended with a right click; leaves the program at the circle screen.

@@ -74,6 +74,8 @@ class VirtualDevice : public Device {
   int64_t Now() const { return now_; }
   bool ScreenOpen() const { return screenOpen_; }
   bool PointerShown() const { return driver_.PointerShown(); }
+  int PointerX() const { return driver_.X(); }
+  int PointerY() const { return driver_.Y(); }
   const VideoMemory& Screen() const { return video_; }
   // Called with the screen whenever the program receives an Enter key.
   std::function<void(const VideoMemory&)> onEnterKey;
