@@ -1,6 +1,7 @@
 // F11 and Alt+Enter on the real twosets: full screen and back, with no window manager, the
 // harness's own and openbox; the picture laid out in the window as it is, the keys kept from the
 // program, and two toggles giving back the window's own place.
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -102,6 +103,27 @@ INSTANTIATE_TEST_SUITE_P(
                       ToggleCase{Manager::kHarness, true}, ToggleCase{Manager::kHarness, false},
                       ToggleCase{Manager::kOpenbox, true}, ToggleCase{Manager::kOpenbox, false}),
     [](const ::testing::TestParamInfo<ToggleCase>& p) { return CaseName(p.param); });
+
+// Two F11 presses less than a millisecond apart leave the window where it was under openbox, as
+// two slower ones do: the second is a press of its own, not the first one's repeat.
+TEST(FullScreen, TwoQuickTogglesUnderOpenboxLeaveTheWindowWhereItWas) {
+  Session::Options options;
+  options.screenWidth = 1300;
+  options.screenHeight = 1040;
+  options.openbox = true;
+  Session s("FullScreen.TwoQuickToggles", options);
+  const std::optional<WindowGeometry> start = s.Client().Geometry(s.Window());
+  ASSERT_TRUE(start);
+  s.Client().Tap(XK_F11);
+  s.Client().Tap(XK_F11);
+  SleepFor(Ms(1000));  // whatever the manager still does with the two requests
+  EXPECT_TRUE(WindowIs(s, *start));
+  s.Click(200, 200);  // the picture where the window is
+  s.RightClick();
+  s.Click(300, 300);
+  s.RightClick();
+  s.CheckScreen();
+}
 
 }  // namespace
 }  // namespace twosets::e2e

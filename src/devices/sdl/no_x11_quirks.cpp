@@ -15,6 +15,8 @@ void UnwatchWindow() {}
 void NoteWindowSystemEvent(const SDL_Event&) {}
 bool WindowLost() { return false; }
 bool FullScreenByWindowManager(SDL_Window*) { return true; }
+void NoteRawKeyEvent(const SDL_Event&) {}
+bool LastKeyPressWasNew() { return false; }
 bool NameWindowInUtf8(SDL_Window*, const char*) { return false; }
 void ReleaseButtonsInWindowSystem(SDL_Window*) {}
 

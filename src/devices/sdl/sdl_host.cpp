@@ -473,10 +473,12 @@ bool SdlHost::Handle(const SDL_Event& event) {
       const Uint16 mod = event.key.keysym.mod;
       const uint8_t modifiers = static_cast<uint8_t>(((mod & KMOD_CTRL) != 0 ? kCtrlHeld : 0) |
                                                      ((mod & KMOD_ALT) != 0 ? kAltHeld : 0));
-      return input.KeyPressed(KeyOf(event.key.keysym.sym), modifiers, event.key.repeat != 0);
+      const bool repeat = event.key.repeat != 0 && !LastKeyPressWasNew();
+      return input.KeyPressed(KeyOf(event.key.keysym.sym), modifiers, repeat);
     }
     case SDL_SYSWMEVENT:
       NoteWindowSystemEvent(event);
+      NoteRawKeyEvent(event);
       return false;
     case SDL_TEXTINPUT: {
       // Printable ASCII only: other characters have no glyph the console can echo faithfully.

@@ -50,6 +50,11 @@ bool WindowLost();
 // manager that offers it, SDL takes the window for full screen and lays the picture out at a size
 // the window never gets; the host then covers the screen with the window itself.
 bool FullScreenByWindowManager(SDL_Window* window);
+// Follows the window system's key events (SDL_SYSWMEVENT), and says whether the last key press
+// came after its key's release: then it is a new press, even where SDL calls it a repeat (two
+// presses within a server millisecond).
+void NoteRawKeyEvent(const SDL_Event& event);
+bool LastKeyPressWasNew();
 // Gives the window its title in UTF-8 (_NET_WM_NAME and WM_NAME) in SDL's place; false when the
 // window is not on X11, and SDL's own SDL_SetWindowTitle should.
 bool NameWindowInUtf8(SDL_Window* window, const char* title);
