@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -184,22 +185,28 @@ void RunRandomSession(int seed) {
   Hand hand(s, static_cast<uint32_t>(seed), layout.wholeScale);
   int pictures = 0;
   // The program idle: the window's picture, and the F12 one, against the recording's replay.
-  const auto check = [&](const char* where) {
+  const auto check = [&](const std::string& where) {
     SCOPED_TRACE(where);
-    hand.Sleep(700);  // longer than the program's waits: it waits for input now
+    hand.Sleep(1000);  // longer than the program's waits (300 and 600 ms): it waits for input
+    const Replayed replayed = Replay(ReadFile(record));
+    ASSERT_EQ(replayed.code, -1) << "the replay ended; the window did not";
+    // A loaded machine may still be drawing: the window must come to the replay's picture.
+    std::optional<RgbImage> window;
+    const bool same = WaitUntil(
+        [&] {
+          const std::optional<RgbImage> grab = s.Client().Capture(s.Window());
+          if (grab) window = ScreenFromWindow(*grab);
+          return window && *window == replayed.shown;
+        },
+        kPatience);
+    if (!same && window) WritePng(s.Artifacts() + "/" + where + "-window.png", *window);
+    EXPECT_TRUE(same) << "the window shows another screen than the replay; " << ReadFile(record);
     s.Client().Tap(XK_F12);
     const std::string prefix = "twosets: screen saved to " + home + "/Pictures/";
     const std::vector<std::string> saved = WaitForLines(s, prefix, ++pictures);
     ASSERT_EQ(saved.size(), static_cast<size_t>(pictures)) << s.ProgramReport();
-    const Replayed replayed = Replay(ReadFile(record));
-    ASSERT_EQ(replayed.code, -1) << "the replay ended; the window did not";
     const RgbImage picture = ReadPng(home + "/Pictures/" + saved.back());
     EXPECT_TRUE(picture == replayed.screen) << "the F12 picture differs; " << ReadFile(record);
-    const std::optional<RgbImage> window = s.Client().Capture(s.Window());
-    ASSERT_TRUE(window.has_value());
-    const bool same = ScreenFromWindow(*window) == replayed.shown;
-    if (!same) WritePng(s.Artifacts() + "/" + where + "-window.png", ScreenFromWindow(*window));
-    EXPECT_TRUE(same) << "the window shows another screen than the replay; " << ReadFile(record);
   };
   // 0, 1: the four Enters; 2: Ctrl+C in the window; 3: two interrupts from the terminal during
   // the second entry (the second ends the program at once); 4: the window closed.
@@ -213,9 +220,21 @@ void RunRandomSession(int seed) {
     for (int g = 0; g < gestures; ++g) hand.Gesture();
     check(set == 0 ? "first-set" : "second-set");
     if (set == 1 && ending == 3) {
+      // The second only once the program has taken the first (a break, in the recording): two
+      // signals sent before it does arrive as one.
+      const auto breaks = [&] {
+        const std::string text = ReadFile(record);
+        size_t n = 0;
+        for (size_t at = text.find(" break\n"); at != std::string::npos;
+             at = text.find(" break\n", at + 1)) {
+          ++n;
+        }
+        return n;
+      };
+      const size_t before = breaks();
       s.Program().Kill(SIGINT);
-      // Apart, as from a terminal: two signals sent at once arrive as one.
-      hand.Sleep(hand.Pick({50, 200}));
+      EXPECT_TRUE(WaitUntil([&] { return breaks() > before; }, kPatience)) << ReadFile(record);
+      hand.Sleep(hand.Pick({0, 200}));
       s.Program().Kill(SIGINT);
     } else {
       hand.EndSet();
@@ -224,7 +243,7 @@ void RunRandomSession(int seed) {
   if (ending != 3) {
     const int screens = ending <= 1 ? 4 : hand.Below(4);
     for (int i = 0; i < screens; ++i) {
-      check(("screen-" + std::to_string(i)).c_str());
+      check("screen-" + std::to_string(i));
       s.Client().TypeText("q");
       s.Client().Tap(XK_Return);
     }
