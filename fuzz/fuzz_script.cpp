@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "fuzz/user_session.h"
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "replay/session.h"
 
 namespace twosets {

@@ -1,8 +1,11 @@
 // The options of twosets: --help and --version answer and end, --record names the session's
-// script; anything else is named and ignored.
+// script, --play the script to show; anything else is named and ignored.
 #include "app/options.h"
 
 #include "app/usage.h"
+
+#include <string_view>
+#include <utility>
 
 namespace twosets {
 namespace {
@@ -23,19 +26,22 @@ ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ost
   ProgramOptions options;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& arg = args[i];
-    if (arg == "--record" || arg.starts_with("--record=")) {
-      const bool joined = arg != "--record";
-      if (joined) {
-        options.recordFile = arg.substr(9);
+    bool named = false;
+    for (auto [name, file] : {std::pair{std::string_view("--record"), &options.recordFile},
+                              std::pair{std::string_view("--play"), &options.playFile}}) {
+      if (arg != name && !arg.starts_with(std::string(name) + "=")) continue;
+      named = true;
+      if (arg != name) {
+        *file = arg.substr(name.size() + 1);
       } else if (i + 1 < args.size()) {
-        options.recordFile = args[++i];
+        *file = args[++i];
       }
-      if (options.recordFile.empty()) {
-        err << "twosets: --record needs a FILE (twosets --help lists the options)\n";
+      if (file->empty()) {
+        err << "twosets: " << name << " needs a FILE (twosets --help lists the options)\n";
         return {.run = false, .exitCode = 2};
       }
-      continue;
     }
+    if (named) continue;
     if (arg == "--help" || arg == "-h") {
       return Answer(ProgramHelp(), out, err);
     }

@@ -1,6 +1,6 @@
 // The command line of twosets: the program as described takes none, so an option only answers a
-// question (--help, --version) or keeps a record of the session (--record), and never changes
-// what a session does.
+// question (--help, --version), keeps a record of the session (--record) or shows a recorded one
+// (--play), and never changes what a session does.
 #pragma once
 #include <ostream>
 #include <string>
@@ -15,11 +15,13 @@ struct ProgramOptions {
   int exitCode = 0;
   // Where the session is recorded as a replay script; empty: nowhere.
   std::string recordFile{};
+  // A recording or a script to show in the window at its pace instead of a session; empty: none.
+  std::string playFile{};
 };
 
 // Reads the arguments after the program name, writes what they ask for to out and a warning for
 // anything else to err (which is then ignored, as the program has always ignored it). A
-// --record without its FILE is a usage error: exit code 2.
+// --record or --play without its FILE is a usage error: exit code 2.
 ProgramOptions ReadProgramOptions(const std::vector<std::string>& args, std::ostream& out,
                                   std::ostream& err);
 

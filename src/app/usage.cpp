@@ -32,7 +32,7 @@ std::span<const InputHelp> KeysAndMouse() { return kKeysAndMouse; }
 
 std::string ProgramHelp() {
   std::string text =
-      "usage: twosets [--record FILE] | --help | --version\n"
+      "usage: twosets [--record FILE] | --play FILE | --help | --version\n"
       "\n"
       "An interactive plane-geometry exercise on two point sets. Click a first set\n"
       "(white) and a second set (magenta) on the plot frame; four analysis screens\n"
@@ -62,12 +62,15 @@ std::string ProgramHelp() {
       "Options:\n"
       "  --record FILE  writes the session, as it goes, as a script that\n"
       "                 twosets-replay replays to the same screens and exit code\n"
+      "  --play FILE    shows a recording or a replay script in the window at its\n"
+      "                 pace (Esc or closing the window ends it)\n"
       "  --help         shows this text and exits\n"
       "  --version      shows the version and exits\n"
       "\n"
       "Exit codes: 0 after the last screen; 1 when graphics cannot start; 2 when the\n"
-      "--record FILE cannot be created; 255 after Ctrl+C or a closed window; a\n"
-      "run-time error's number otherwise.\n";
+      "--record FILE cannot be created or the --play FILE is not a script; 3 when the\n"
+      "played script has run out; 255 after Ctrl+C or a closed window; a run-time\n"
+      "error's number otherwise.\n";
   return text;
 }
 

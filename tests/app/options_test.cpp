@@ -96,6 +96,22 @@ TEST(ReadProgramOptions, RecordTakesItsFileInEitherForm) {
   }
 }
 
+TEST(ReadProgramOptions, PlayTakesItsFileInEitherForm) {
+  const std::vector<std::string> forms[] = {{"--play", "s.txt"}, {"--play=s.txt"}};
+  for (const std::vector<std::string>& args : forms) {
+    std::ostringstream out, err;
+    const ProgramOptions options = ReadProgramOptions(args, out, err);
+    EXPECT_TRUE(options.run);
+    EXPECT_EQ(options.playFile, "s.txt");
+    EXPECT_EQ(options.recordFile, "");
+  }
+  std::ostringstream out, err;
+  const ProgramOptions missing = ReadProgramOptions({"--play"}, out, err);
+  EXPECT_FALSE(missing.run);
+  EXPECT_EQ(missing.exitCode, 2);
+  EXPECT_EQ(err.str(), "twosets: --play needs a FILE (twosets --help lists the options)\n");
+}
+
 TEST(ReadProgramOptions, VersionIsTheProjects) {
   std::ostringstream out, err;
   ReadProgramOptions({"--version"}, out, err);

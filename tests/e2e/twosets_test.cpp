@@ -2,7 +2,7 @@
 // console line, and the input cases that only a real window system produces.
 #include <gtest/gtest.h>
 
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "session.h"
 #include "steps.h"
 #include "support/folder_files.h"

@@ -16,7 +16,7 @@
 #include "devices/common/window_device.h"
 #include "devices/virtual/perform.h"
 #include "devices/virtual/virtual_device.h"
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 
 namespace twosets {
 namespace {

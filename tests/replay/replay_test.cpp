@@ -19,7 +19,7 @@
 
 #include "platform/video_memory.h"
 #include "replay/png_file.h"
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "support/folder_files.h"
 
 namespace fs = std::filesystem;

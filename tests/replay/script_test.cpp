@@ -1,6 +1,6 @@
 // The script parser: every action's form, comments and line ends, every kind of bad line, and
 // arbitrary bytes.
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 
 #include <gtest/gtest.h>
 

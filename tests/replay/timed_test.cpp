@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "replay/session.h"
 
 namespace twosets {

@@ -15,7 +15,7 @@
 #include "files/output_set.h"
 #include "replay/png_file.h"
 #include "replay/report.h"
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "replay/session.h"
 
 namespace twosets {

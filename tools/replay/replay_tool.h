@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "devices/virtual/script.h"
+
 namespace twosets {
 
 // Bad usage, a bad script, or outputs that cannot be written.
 inline constexpr int kExitBadInput = 2;
-// A script is read whole; nothing the tool needs comes near this size.
-inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 
 // Runs the command with its arguments (the program name left out): in serves a SCRIPT of "-",
 // out receives the program's standard output, err the tool's messages. Returns the exit code.

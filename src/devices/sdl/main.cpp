@@ -15,6 +15,7 @@
 #include "devices/common/window_device.h"
 #include "devices/sdl/abrupt_end.h"
 #include "devices/sdl/interrupt_watch.h"
+#include "devices/sdl/play_file.h"
 #include "devices/sdl/screenshot_file.h"
 #include "devices/sdl/sdl_host.h"
 #include "files/appending_file.h"
@@ -76,6 +77,7 @@ int main(int argc, char** argv) {
   const twosets::ProgramOptions options = twosets::ReadProgramOptions(
       std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
   if (!options.run) return options.exitCode;
+  if (!options.playFile.empty()) return twosets::PlayFile(options.playFile, std::cout, std::cerr);
   // A record that cannot be kept is said before any window opens.
   twosets::AppendingFile record;
   if (!options.recordFile.empty()) {

@@ -155,6 +155,7 @@ int64_t VirtualDevice::KeyWaitEnd() const {
 
 // Moves the events that are due into the queue the queries read from.
 void VirtualDevice::ApplyDue() {
+  NoteClock();
   while (!timeline_.empty() && timeline_.front().time <= now_) {
     const TimedEvent event = timeline_.front();
     timeline_.pop_front();
@@ -217,6 +218,7 @@ bool VirtualDevice::OpenScreen() {
 void VirtualDevice::CloseScreen() { screenOpen_ = false; }
 
 void VirtualDevice::BeginCall() {
+  NoteClock();
   if (++calls_ == 1) recorded_ = HaveNextAction() && actions_[nextAction_].call >= 0;
   if (!recorded_) return;
   while (HaveNextAction() && actions_[nextAction_].call <= calls_) {
@@ -226,6 +228,7 @@ void VirtualDevice::BeginCall() {
 
 void VirtualDevice::ApplyRecorded(const Action& action) {
   now_ = std::max(now_, action.at);
+  NoteClock();
   switch (action.kind) {
     case ActionKind::kButtons:  // a press and its release at once
       due_.Push({true, action.x, action.y, action.buttons});

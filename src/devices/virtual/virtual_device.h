@@ -79,6 +79,12 @@ class VirtualDevice : public Device {
   const VideoMemory& Screen() const { return video_; }
   // Called with the screen whenever the program receives an Enter key.
   std::function<void(const VideoMemory&)> onEnterKey;
+  // Called once the clock has moved on, before what is due then happens: a player that shows the
+  // session paces it by this.
+  std::function<void(int64_t ms)> onClock;
+  // Where the driver has the pointer.
+  int PointerX() const { return driver_.X(); }
+  int PointerY() const { return driver_.Y(); }
   // Called when the program asks for input after the last action, which are all forgotten by
   // then: it may add more and returns whether it did. So a long script is handed over in pieces.
   std::function<bool(VirtualDevice&)> onActionsEnd;
@@ -149,6 +155,13 @@ class VirtualDevice : public Device {
   void AdvanceForQuery();
   // Counts a call that can take input; in a recording, applies the input it took.
   void BeginCall();
+  // Tells onClock of a clock that has moved on.
+  void NoteClock() {
+    if (onClock && now_ != notedClock_) {
+      notedClock_ = now_;
+      onClock(now_);
+    }
+  }
   // Carries out a recorded action at once.
   void ApplyRecorded(const Action& action);
   // The program ends at once: an interrupt's or a lost display's end.
@@ -167,6 +180,7 @@ class VirtualDevice : public Device {
   int64_t calls_ = 0;
   bool recorded_ = false;  // the actions are a recording's, tied to calls
   int64_t now_ = 0;
+  int64_t notedClock_ = 0;
   int rawX_ = kScreenWidth / 2;
   int rawY_ = kScreenHeight / 2;
   bool breakNoted_ = false;

@@ -31,6 +31,8 @@ inline constexpr int64_t kMaxCall = 1'000'000'000'000'000;
 inline constexpr int kMaxButtons = 7;
 // Longer lines are refused rather than read: no action needs more.
 inline constexpr size_t kMaxLineBytes = 4096;
+// A script is read whole; nothing a session needs comes near this size.
+inline constexpr size_t kMaxScriptBytes = size_t{16} << 20;
 // The parser stops collecting errors after this many and says that more were left out.
 inline constexpr size_t kMaxErrors = 20;
 

@@ -1,5 +1,5 @@
 // The script parser: one action a line, comments, and a clear message for every bad line.
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 
 #include <algorithm>
 #include <cstdio>
