@@ -82,9 +82,6 @@ class VirtualDevice : public Device {
   // Called once the clock has moved on, before what is due then happens: a player that shows the
   // session paces it by this.
   std::function<void(int64_t ms)> onClock;
-  // Where the driver has the pointer.
-  int PointerX() const { return driver_.X(); }
-  int PointerY() const { return driver_.Y(); }
   // Called when the program asks for input after the last action, which are all forgotten by
   // then: it may add more and returns whether it did. So a long script is handed over in pieces.
   std::function<bool(VirtualDevice&)> onActionsEnd;
