@@ -19,7 +19,7 @@
 #include "devices/virtual/perform.h"
 #include "devices/virtual/virtual_device.h"
 #include "harness/png_file.h"
-#include "replay/script.h"
+#include "devices/virtual/script.h"
 #include "session.h"
 #include "steps.h"
 #include "support/folder_files.h"
