@@ -70,7 +70,7 @@ package=(
   "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
 )
 # The Windows cross-build (scripts/windows: SDL2 and libpng from Debian's source packages, which
-# dpkg-dev unpacks) and its test under Wine; Debian only.
+# dpkg-dev unpacks), its zip and installer (NSIS), and its test under Wine; Debian only.
 windows=(
   "cmd:x86_64-w64-mingw32-g++-posix g++-mingw-w64-x86-64-posix - - -"
   "file:/usr/x86_64-w64-mingw32/lib/libz.a libz-mingw-w64-dev - - -"
@@ -82,6 +82,9 @@ windows=(
   "cmd:convert        imagemagick      ImageMagick        imagemagick  imagemagick"
   "cmd:xprop          x11-utils        xprop              xorg-xprop   -"
   "cmd:openbox        openbox          openbox            openbox      -"
+  "cmd:zip            zip              -                  -            -"
+  "cmd:makensis       nsis             -                  -            -"
+  "cmd:wrestool       icoutils         -                  -            -"
 )
 
 case "$purpose" in

@@ -23,4 +23,9 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Static linking throughout: the programs carry their libraries and the C and C++ runtimes, so
 # the two programs need no DLL beside them.
 set(ZLIB_USE_STATIC_LIBS ON)
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--no-insert-timestamp")
+# The same programs from any folder, and no builder's folders inside them: source paths (SDL's
+# __FILE__) relative to the project's, and to its build folder's (the later map wins), and no
+# link time in the PE header (above).
+set(CMAKE_C_FLAGS_INIT "-ffile-prefix-map=${CMAKE_SOURCE_DIR}/= -ffile-prefix-map=${CMAKE_BINARY_DIR}/=")
+set(CMAKE_CXX_FLAGS_INIT "${CMAKE_C_FLAGS_INIT}")

@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Writes dist/twosets-<version>-windows-x86_64.zip: the cross-built twosets.exe and
 # twosets-replay.exe (static: no DLL beside them), README.txt, LICENSE and the licences of the
-# libraries inside them. The version is the one CMake's project() gives.
+# libraries inside them; and beside it twosets-<version>-windows-x86_64-setup.exe, an installer
+# of the same files (installer.nsi). The version is the one CMake's project() gives. Both are the
+# same bytes from any clone of the same commit: every file dated as that commit (or
+# SOURCE_DATE_EPOCH), in one order, with no owner.
 # Usage: scripts/windows/package.sh [BUILD_DIR]   (default: build-windows)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -43,7 +46,47 @@ crlf "$prefix/share/licenses/libpng/LICENSE" "$folder/licenses/libpng.txt"
 crlf /usr/share/doc/libz-mingw-w64-dev/copyright "$folder/licenses/zlib.txt"
 crlf /usr/share/doc/mingw-w64-x86-64-dev/copyright "$folder/licenses/mingw-w64-runtime.txt"
 
-# Written beside its final name and renamed, so that a failure leaves an earlier zip as it was.
-(cd "$stage" && cmake -E tar cf "$stage/$name.zip" --format=zip "$name")
+epoch="${SOURCE_DATE_EPOCH:-$(git -C "$root" log -1 --format=%ct 2>/dev/null || true)}"
+[[ -n "$epoch" ]] || epoch=315532800  # no history to date it by: 1980, the zip format's first day
+find "$folder" -type d -exec chmod 755 {} +
+find "$folder" -type f -exec chmod 644 {} +
+find "$folder" -exec touch -d "@$epoch" {} +
+# The files one by one, in a fixed order; -X keeps no owner, and a zip's times are local ones.
+files=()
+while IFS= read -r file; do files+=("$file"); done < <(cd "$folder" && find . -type f |
+  sed 's|^\./||' | LC_ALL=C sort)
+(cd "$stage" && printf '%s\n' "${files[@]/#/$name/}" | TZ=UTC zip -q -X -D -@ "$stage/$name.zip")
+
+# The installer: its two macros name each file it installs and removes.
+{
+  echo '!macro InstallFiles'
+  previous=""
+  for file in "${files[@]}"; do
+    dir="$(dirname "$file")"
+    if [[ "$dir" != "$previous" ]]; then
+      [[ "$dir" == . ]] && echo '  SetOutPath "$INSTDIR"' || echo "  SetOutPath \"\$INSTDIR\\${dir//\//\\}\""
+      previous="$dir"
+    fi
+    echo "  File \"$folder/$file\""
+  done
+  echo '!macroend'
+  echo '!macro RemoveFiles'
+  for file in "${files[@]}"; do echo "  Delete \"\$INSTDIR\\${file//\//\\}\""; done
+  (cd "$folder" && find . -mindepth 1 -type d | sed 's|^\./||' | LC_ALL=C sort -r) |
+    while IFS= read -r dir; do echo "  RMDir \"\$INSTDIR\\${dir//\//\\}\""; done
+  echo '!macroend'
+} >"$stage/files.nsh"
+copyright="$(grep -m1 '^Copyright' "$root/LICENSE" 2>/dev/null || echo "Copyright the TwoSets developers")"
+holder="$(sed -E 's/^Copyright \([cC]\) [0-9, -]+ //' <<<"$copyright")"
+version4="$(sed -E 's/^([0-9]+)\.([0-9]+)\.([0-9]+).*/\1.\2.\3.0/;t;s/.*/0.0.0.0/' <<<"$version")"
+setup="$name-setup.exe"
+makensis -V2 -NOCD -DVERSION="$version" -DVERSION4="$version4" \
+  -DFILES="$stage/files.nsh" -DOUTFILE="$stage/$setup" -DSIZE_KB="$(du -s -k --apparent-size "$folder" | cut -f1)" \
+  -DICON="$build/src/devices/sdl/twosets_resources/twosets.ico" -DCOPYRIGHT="$copyright" -DHOLDER="$holder" \
+  "$root/scripts/windows/installer.nsi" >/dev/null
+
+# Written beside their final names and renamed, so that a failure leaves earlier ones as they were.
 mv -f "$stage/$name.zip" "$dist/$name.zip"
+mv -f "$stage/$setup" "$dist/$setup"
 echo "$dist/$name.zip"
+echo "$dist/$setup"
