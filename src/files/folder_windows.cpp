@@ -8,6 +8,7 @@
 #include <random>
 
 #include "files/folder.h"
+#include "files/utf8_path.h"
 
 namespace twosets {
 namespace {
@@ -17,6 +18,11 @@ namespace fs = std::filesystem;
 std::error_code LastError() { return {static_cast<int>(GetLastError()), std::system_category()}; }
 
 HANDLE Handle(intptr_t handle) { return reinterpret_cast<HANDLE>(handle); }
+
+// The wide path of name in the folder.
+std::wstring In(const std::string& folder, std::string_view name) {
+  return (Utf8Path(folder) / Utf8Path(name)).wstring();
+}
 
 // A hidden name beside `name` that no other run picks.
 std::string TemporaryName(std::string_view name) {
@@ -36,7 +42,7 @@ Folder::~Folder() {
 
 std::error_code Folder::Open(const std::string& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(path, error);
+  const fs::path absolute = fs::absolute(Utf8Path(path), error);
   if (error) return error;
   if (!fs::is_directory(absolute, error)) {
     return error ? error : std::make_error_code(std::errc::not_a_directory);
@@ -51,9 +57,8 @@ std::error_code Folder::CreateTemporary(std::string_view name, std::string& temp
     tempName = TemporaryName(name);
     // FILE_SHARE_DELETE lets the file move into place while it is still being written (a
     // session's record).
-    const HANDLE handle =
-        CreateFileW((fs::path(path_) / tempName).wstring().c_str(), GENERIC_WRITE,
-                    FILE_SHARE_DELETE, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = CreateFileW(In(path_, tempName).c_str(), GENERIC_WRITE, FILE_SHARE_DELETE,
+                                      nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle != INVALID_HANDLE_VALUE) {
       file.handle = reinterpret_cast<intptr_t>(handle);
       return {};
@@ -97,14 +102,13 @@ void Folder::Close(NativeFile& file) {
 }
 
 EntryKind Folder::Kind(const std::string& name) const {
-  const DWORD attributes = GetFileAttributesW((fs::path(path_) / name).wstring().c_str());
+  const DWORD attributes = GetFileAttributesW(In(path_, name).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kMissing;
   return (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kDirectory : EntryKind::kOther;
 }
 
 std::error_code Folder::Replace(const std::string& from, const std::string& to) {
-  if (!MoveFileExW((fs::path(path_) / from).wstring().c_str(),
-                   (fs::path(path_) / to).wstring().c_str(),
+  if (!MoveFileExW(In(path_, from).c_str(), In(path_, to).c_str(),
                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
     return LastError();
   }
@@ -113,8 +117,7 @@ std::error_code Folder::Replace(const std::string& from, const std::string& to) 
 
 std::error_code Folder::PlaceNew(const std::string& from, const std::string& to) {
   // Without MOVEFILE_REPLACE_EXISTING the move fails on a taken name.
-  if (!MoveFileExW((fs::path(path_) / from).wstring().c_str(),
-                   (fs::path(path_) / to).wstring().c_str(), MOVEFILE_WRITE_THROUGH)) {
+  if (!MoveFileExW(In(path_, from).c_str(), In(path_, to).c_str(), MOVEFILE_WRITE_THROUGH)) {
     const DWORD error = GetLastError();
     if (error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS) {
       return std::make_error_code(std::errc::file_exists);
@@ -125,15 +128,14 @@ std::error_code Folder::PlaceNew(const std::string& from, const std::string& to)
 }
 
 std::error_code Folder::Remove(const std::string& name) {
-  if (!DeleteFileW((fs::path(path_) / name).wstring().c_str())) return LastError();
+  if (!DeleteFileW(In(path_, name).c_str())) return LastError();
   return {};
 }
 
 std::error_code Folder::KeepAside(const std::string& name, std::string& keptName) {
   for (int attempt = 0; attempt < 100; ++attempt) {
     keptName = TemporaryName(name);
-    if (CreateHardLinkW((fs::path(path_) / keptName).wstring().c_str(),
-                        (fs::path(path_) / name).wstring().c_str(), nullptr)) {
+    if (CreateHardLinkW(In(path_, keptName).c_str(), In(path_, name).c_str(), nullptr)) {
       return {};
     }
     if (GetLastError() != ERROR_ALREADY_EXISTS) return LastError();
@@ -146,7 +148,7 @@ void Folder::Flush() {}
 std::error_code Folder::Lock() {
   if (handle_ == -1) {
     // One name per folder, whatever the case or spelling of its path.
-    std::wstring key = fs::weakly_canonical(path_).wstring();
+    std::wstring key = fs::weakly_canonical(Utf8Path(path_)).wstring();
     CharLowerW(key.data());
     const std::wstring mutexName =
         L"Local\\twosets-folder-" + std::to_wstring(std::hash<std::wstring>{}(key));

@@ -6,6 +6,10 @@
 #include <system_error>
 
 #include "files/folder.h"
+#ifdef _WIN32
+#include "files/known_folder.h"
+#endif
+#include "files/utf8_path.h"
 
 namespace twosets {
 namespace {
@@ -58,12 +62,17 @@ std::string PicturesDirIn(const std::string& file, const std::string& home) {
 }
 
 std::string Shown(const std::string& folder, const std::string& name) {
-  return folder == "." ? name : (fs::path(folder) / name).string();
+  return folder == "." ? name : (Utf8Path(folder) / name).string();
 }
 
 }  // namespace
 
 std::string PicturesFolder(const EnvironmentLookup& environment) {
+#ifdef _WIN32
+  // Windows names the user's folders itself; HOME and the XDG settings are not its way.
+  const std::string known = KnownPicturesFolder();
+  return known.empty() ? "." : known;
+#endif
   const char* homeValue = environment("HOME");
   const std::string home = homeValue != nullptr ? homeValue : "";
   const char* configValue = environment("XDG_CONFIG_HOME");

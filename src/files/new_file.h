@@ -12,7 +12,8 @@ using EnvironmentLookup = std::function<const char*(const char*)>;
 
 // The folder for the user's pictures: XDG_PICTURES_DIR as $XDG_CONFIG_HOME/user-dirs.dirs (or
 // ~/.config/user-dirs.dirs) sets it, when that folder exists; else ~/Pictures when it exists;
-// else the current folder, ".".
+// else the current folder, ".". On Windows: the shell's Pictures folder, else Documents
+// (KnownPicturesFolder), else ".".
 std::string PicturesFolder(const EnvironmentLookup& environment);
 
 struct NewFile {

@@ -1,7 +1,11 @@
-// Guarding the standard streams: POSIX descriptors and SIGPIPE; Windows has neither concern.
+// Guarding the standard streams (POSIX descriptors and SIGPIPE; Windows has neither concern), and
+// whether standard error is read.
 #include "files/standard_streams.h"
 
+#include <cstdio>
+
 #ifdef _WIN32
+#include <io.h>
 #include <windows.h>
 #else
 #include <fcntl.h>
@@ -25,6 +29,17 @@ bool GuardStandardStreams() {
     open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
   }
   return inputOpen;
+#endif
+}
+
+bool StandardErrorIsTerminal() {
+#ifdef _WIN32
+  // The CRT's stream, which a console that the program attached to was opened on; GetStdHandle
+  // still names what the program started with.
+  DWORD mode = 0;
+  return GetConsoleMode(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stderr))), &mode) != 0;
+#else
+  return isatty(STDERR_FILENO) != 0;
 #endif
 }
 

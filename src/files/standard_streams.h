@@ -9,4 +9,7 @@ namespace twosets {
 // Returns false when standard input was closed.
 bool GuardStandardStreams();
 
+// Whether standard error is a terminal (on Windows a console), where its lines are read.
+bool StandardErrorIsTerminal();
+
 }  // namespace twosets

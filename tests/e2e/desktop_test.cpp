@@ -23,14 +23,14 @@ namespace {
 namespace fs = std::filesystem;
 
 // Waits until the window's title reads wanted.
-void ExpectTitle(Session& s, const std::string& wanted) {
+void ExpectTitle(Session& s, const std::string& wanted, Ms within = kPatience) {
   std::string seen;
   const bool shown = WaitUntil(
       [&] {
         seen = s.Client().Title(s.Window());
         return seen == wanted;
       },
-      kPatience);
+      within);
   EXPECT_TRUE(shown) << "expected the title \"" << wanted << "\"; it reads \"" << seen << "\"";
 }
 
@@ -83,6 +83,9 @@ TEST(Desktop, TheScreenshotKeysSaveTheReplaysPngIntoThePicturesFolder) {
     EXPECT_TRUE(std::regex_match(name, std::regex(R"(\d{8}-\d{6}(-2)?\.png)"))) << name;
     EXPECT_TRUE(ReadFile(home + "/Bilder/twosets-" + name) == expected) << name;
   }
+  // Nobody reads a standard error that is no terminal: the title says it for a few seconds.
+  ExpectTitle(s, "TwoSets — screen saved to " + home + "/Bilder/twosets-" + saved[1]);
+  ExpectTitle(s, "TwoSets — circle (1 of 4): press Enter", Ms(20000));
   // Nothing reached the program: the echo goes on where "hi" ended.
   s.Type("!");
   s.CheckScreen();

@@ -94,8 +94,11 @@ int main(int argc, char** argv) {
   // Before SDL starts a thread: Ctrl+C from the terminal is a break, taken on the watch's thread.
   const twosets::InterruptWatch interrupts(twosets::SdlHost::NoteInterrupt);
   twosets::SdlHost host;
-  host.onScreenshot = [](std::span<const uint8_t> screen) {
-    twosets::SaveScreenshotFile(screen, std::cerr);
+  // Where nobody reads standard error (started from the desktop), the title says it too.
+  const bool errorsSeen = twosets::StandardErrorIsTerminal();
+  host.onScreenshot = [&host, errorsSeen](std::span<const uint8_t> screen) {
+    const std::string said = twosets::SaveScreenshotFile(screen, std::cerr);
+    if (!errorsSeen && !said.empty()) host.ShowNote(said);
   };
   // The title says where the program is and what to do next, as its calls tell.
   twosets::ProgressTracker progress;

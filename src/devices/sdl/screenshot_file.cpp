@@ -14,17 +14,18 @@ namespace twosets {
 
 namespace {
 
-void Save(std::span<const uint8_t> screen, std::ostream& err) {
+std::string Save(std::span<const uint8_t> screen, std::ostream& err) {
   const IndexedImage image{kScreenWidth,
                            kScreenHeight,
                            {screen.begin(), screen.end()},
                            {kPalette.begin(), kPalette.end()}};
   std::string bytes;
   std::string error;
-  if (!EncodeIndexedPng(image, bytes, error)) {
-    err << "twosets: cannot save the screen: " << error << std::endl;
-    return;
-  }
+  const auto say = [&err](const std::string& said) {
+    err << "twosets: " << said << std::endl;
+    return said;
+  };
+  if (!EncodeIndexedPng(image, bytes, error)) return say("cannot save the screen: " + error);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
 #ifdef _WIN32
@@ -36,21 +37,19 @@ void Save(std::span<const uint8_t> screen, std::ostream& err) {
   std::strftime(stem, sizeof stem, "twosets-%Y%m%d-%H%M%S", &local);
   const std::string folder = PicturesFolder([](const char* name) { return std::getenv(name); });
   const NewFile saved = WriteNewFile(folder, stem, ".png", bytes);
-  if (saved.error.empty()) {
-    err << "twosets: screen saved to " << saved.path << std::endl;
-  } else {
-    err << "twosets: cannot save the screen: " << saved.error << std::endl;
-  }
+  return say(saved.error.empty() ? "screen saved to " + saved.path
+                                 : "cannot save the screen: " + saved.error);
 }
 
 }  // namespace
 
-void SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
+std::string SaveScreenshotFile(std::span<const uint8_t> screen, std::ostream& err) {
   try {
-    Save(screen, err);
+    return Save(screen, err);
   } catch (const std::bad_alloc&) {
     // The picture and its encoding need about a megabyte; the session goes on without it.
     err << "twosets: cannot save the screen: out of memory" << std::endl;
+    return {};
   }
 }
 

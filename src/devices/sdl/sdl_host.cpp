@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <new>
 
 #include "devices/common/sharp_scale.h"
 #include "devices/sdl/abrupt_end.h"
@@ -278,7 +279,7 @@ bool SdlHost::OpenWindow(std::string& reason) {
       return false;
     }
   }
-  if (!NameWindowInUtf8(window_, title_.c_str())) SDL_SetWindowTitle(window_, title_.c_str());
+  ShowTitle();
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
   SDL_ShowWindow(window_);
@@ -313,8 +314,33 @@ void SdlHost::SaveScreenshot(std::span<const uint8_t> screen) {
 
 void SdlHost::SetTitle(std::string_view title) {
   title_ = title;
+  if (note_.empty()) ShowTitle();
+}
+
+void SdlHost::ShowNote(std::string_view note) {
+  // Long enough to read a path, short enough not to hide what to do next for long.
+  constexpr int64_t kNoteMs = 5000;
+  try {
+    note_ = "TwoSets — ";
+    note_.append(note);
+  } catch (const std::bad_alloc&) {
+    note_.clear();  // out of memory the title stays; standard error has the line
+    return;
+  }
+  noteEndsMs_ = NowMs() + kNoteMs;
+  ShowTitle();
+}
+
+void SdlHost::EndNoteWhenDue() {
+  if (note_.empty() || NowMs() < noteEndsMs_) return;
+  note_.clear();
+  ShowTitle();
+}
+
+void SdlHost::ShowTitle() {
   if (window_ == nullptr) return;
-  if (!NameWindowInUtf8(window_, title_.c_str())) SDL_SetWindowTitle(window_, title_.c_str());
+  const char* const shown = note_.empty() ? title_.c_str() : note_.c_str();
+  if (!NameWindowInUtf8(window_, shown)) SDL_SetWindowTitle(window_, shown);
 }
 
 void SdlHost::ShowSystemCursor(bool shown) {
@@ -521,7 +547,12 @@ bool SdlHost::TakeQueued() {
 
 void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
   if (window_ == nullptr || input_ == nullptr) return;
+  EndNoteWhenDue();
   if (PollAll()) return;
+  // A note ends on time while the program waits for input; the device waits again after.
+  if (!note_.empty() && (deadlineMs == kForever || noteEndsMs_ < deadlineMs)) {
+    deadlineMs = noteEndsMs_;
+  }
   SDL_Event event;
   int got = 0;
   if (deadlineMs == kForever) {
@@ -533,6 +564,7 @@ void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
   }
   if (got != 0) Handle(event);
   TakeQueued();  // the wait has just read the window system's queue
+  EndNoteWhenDue();
 }
 
 }  // namespace twosets

@@ -47,6 +47,9 @@ class SdlHost : public WindowHost {
   std::function<void(std::span<const uint8_t>)> onScreenshot;
   // The window's title, now or as it opens.
   void SetTitle(std::string_view title);
+  // Says note in the title, after the program's name, for a few seconds (then the title again):
+  // for what the user must learn where nobody reads standard error.
+  void ShowNote(std::string_view note);
 
  private:
   // Opens the window with a way to show the picture; false, with the reason, when none works.
@@ -61,6 +64,10 @@ class SdlHost : public WindowHost {
   bool PollAll();
   // The same for the events SDL holds already, without reading the window system's queue.
   bool TakeQueued();
+  // Puts the note or the title on the window.
+  void ShowTitle();
+  // Ends the note once its time is up.
+  void EndNoteWhenDue();
   // A position in window units, in the pixels of the window's surface.
   void ToSpace(int windowX, int windowY, int& x, int& y);
 
@@ -75,6 +82,8 @@ class SdlHost : public WindowHost {
   int placeW_ = 0;
   int placeH_ = 0;
   std::string title_ = "TwoSets";
+  std::string note_;
+  int64_t noteEndsMs_ = 0;  // while a note shows
   // The event by which other threads wake the event wait.
   uint32_t wakeEvent_ = 0;
 };
