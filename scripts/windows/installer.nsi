@@ -4,7 +4,9 @@
 ; scripts/windows/package.sh builds it: makensis -DVERSION=... -DVERSION4=... -DFILES=...
 ;   -DICON=... -DSIZE_KB=... -DOUTFILE=... installer.nsi, where FILES is an include of two macros
 ;   that install and remove the zip's files, one by one.
-Unicode true
+; A 64-bit installer for 64-bit programs (it also runs where no 32-bit Windows layer is, as in a
+; 64-bit-only Wine).
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 

@@ -88,5 +88,5 @@ makensis -V2 -NOCD -DVERSION="$version" -DVERSION4="$version4" \
 # Written beside their final names and renamed, so that a failure leaves earlier ones as they were.
 mv -f "$stage/$name.zip" "$dist/$name.zip"
 mv -f "$stage/$setup" "$dist/$setup"
-echo "$dist/$name.zip"
 echo "$dist/$setup"
+echo "$dist/$name.zip"  # last: scripts/test.sh tests the zip

@@ -29,6 +29,10 @@ for made in "${clones[0]}"/dist/*; do
   else
     echo "FAIL: $name differs between the clones" >&2
     failures=$((failures + 1))
+    if [[ "$name" == *.zip ]]; then  # which of its files
+      for i in 0 1; do mkdir -p "$tmp/unzipped$i" && (cd "$tmp/unzipped$i" && unzip -q "${clones[$i]}/dist/$name"); done
+      diff -r "$tmp/unzipped0" "$tmp/unzipped1" >&2 || true
+    fi
   fi
 done
 (($(ls "${clones[0]}/dist" | wc -l) == 2)) || { echo "FAIL: not a zip and an installer" >&2; exit 1; }

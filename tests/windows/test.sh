@@ -42,9 +42,15 @@ wineserver="$(first_program /usr/lib/wine/wineserver /usr/lib/x86_64-linux-gnu/w
   { echo "tests/windows/test.sh: no Wine here (scripts/install-deps.sh windows)" >&2; exit 1; }
 
 tmp="$(mktemp -d "${TMPDIR:-/tmp}/twosets-windows.XXXXXX")"
-export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine links the prefix's Pictures and Documents to the home's, and puts Start menu entries into
+# it: a home of its own keeps the user's folders out of the test (and no menu entries are made).
+# A runtime folder of its own keeps Wine 10 from saying it has none.
+export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export WINEARCH=win64
-unset DISPLAY WAYLAND_DISPLAY
+unset DISPLAY WAYLAND_DISPLAY XDG_CONFIG_HOME
 pids=()
 cleanup() {
   local pid
@@ -81,6 +87,36 @@ keep() {
 echo "Starting a private Wine prefix"
 timeout 180 "$wine" wineboot -i >/dev/null 2>&1 || { echo "wineboot did not finish" >&2; exit 1; }
 timeout 60 "$wineserver" -w || true
+user="$(ls "$WINEPREFIX/drive_c/users" | grep -vx Public | head -n1)"
+profile="$WINEPREFIX/drive_c/users/$user"
+# Writes registry values from the lines of a .reg file (UTF-16, as regedit reads any text).
+registry() {
+  { printf 'Windows Registry Editor Version 5.00\r\n\r\n'; printf '%s\r\n' "$@"; } |
+    iconv -f UTF-8 -t UTF-16 >"$tmp/values.reg"
+  timeout 60 "$wine" regedit /S "$(timeout 60 "$wine" winepath -w "$tmp/values.reg" | tr -d '\r')"
+  timeout 60 "$wineserver" -w || true
+}
+
+# --- what Windows reads from the programs themselves -----------------------------------------
+version="$("$nativeReplay" --version | sed -n 's/^twosets-replay //p')"
+for exe in "$twosetsExe" "$replayExe"; do
+  name="$(basename "$exe")"
+  manifest="$(wrestool -x --raw -t 24 "$exe" 2>/dev/null || true)"
+  details="$(wrestool -x --raw -t 16 "$exe" 2>/dev/null | strings -el | tr '\n' ' ')"
+  if grep -q '<dpiAwareness[^>]*>PerMonitorV2<' <<<"$manifest" &&
+    grep -q '<activeCodePage[^>]*>UTF-8<' <<<"$manifest" &&
+    grep -q 'supportedOS Id="{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"' <<<"$manifest"; then
+    pass "$name: a manifest with per-monitor DPI awareness (v2), Windows 10 and UTF-8"
+  else
+    fail "$name: no manifest with PerMonitorV2, Windows 10 and UTF-8"
+  fi
+  if [[ "$details" == *"ProductName TwoSets "* && "$details" == *"ProductVersion $version "* &&
+    "$details" == *"OriginalFilename $name "* && "$details" == *"LegalCopyright Copyright"* ]]; then
+    pass "$name: version details (TwoSets $version)"
+  else
+    fail "$name: the version details read \"$details\""
+  fi
+done
 
 # --- twosets-replay.exe against the native tool, byte for byte ------------------------------
 for script in "$root"/tests/replay/data/*.txt; do
@@ -342,6 +378,65 @@ finish 20
 [[ "$code" == 0 ]] && pass "four Enters end the session with exit code 0" ||
   fail "four Enters: exit code $code"
 
+# At 150 % (the prefix's LogPixels 144) the program, aware of the display's scale, sizes its window
+# in the screen's own pixels by the scaling rule and draws the blocks itself: the same window and
+# picture as at 100 %. The user's Pictures folder is moved (for F12, below).
+pictures="Bilder ä"
+mkdir -p "$profile/$pictures"
+registry '[HKEY_CURRENT_USER\Control Panel\Desktop]' '"LogPixels"=dword:00000090' '' \
+  '[HKEY_CURRENT_USER\Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders]' \
+  "\"My Pictures\"=\"C:\\\\users\\\\$user\\\\$pictures\""
+start
+if [[ "$(size)" == "$((640 * scale))x$((480 * scale))" ]]; then
+  pass "at 150 % the window opens at scale $scale, in the screen's pixels"
+else
+  fail "at 150 % the window is $(size), not at scale $scale"
+fi
+xdotool mousemove --window "$window" $((200 * scale)) $((150 * scale))
+if waitFor 10 shows "$tmp/frame.png"; then
+  pass "at 150 % the plot frame is drawn in sharp blocks, as the native replay's"
+else
+  fail "at 150 % the plot frame differs from the native replay's"
+  keep "$tmp/window.png" frame-150.png
+fi
+
+# F12 saves the screen, the pointer left out, into the Pictures folder as the shell names it (here
+# one moved to a folder of a non-ASCII name), and where that folder is gone, into Documents: each
+# time the native replay's PNG of that screen, byte for byte. With standard error going to a file,
+# the title says where it went.
+title() { xprop -id "$window" -notype _NET_WM_NAME 2>/dev/null || true; }
+titleHas() { title | grep -qF -- "$1"; }
+saved() { compgen -G "$profile/$1/twosets-*.png" >/dev/null; }
+"$nativeReplay" "$tmp/empty.txt" --out "$tmp/empty" >/dev/null 2>&1 || true
+for folder in "$pictures" Documents; do
+  [[ "$folder" == Documents ]] && rm -r "$profile/$pictures"
+  xdotool key F12
+  if ! waitFor 20 saved "$folder"; then
+    fail "F12: no picture in $folder; standard error: $(tr -d '\r' <"$tmp/stderr")"
+    continue
+  fi
+  file="$(basename "$(compgen -G "$profile/$folder/twosets-*.png" | head -n1)")"
+  windowsPath="C:\\users\\$user\\$folder\\$file"
+  if cmp -s "$profile/$folder/$file" "$tmp/empty/entry.png"; then
+    pass "F12 writes the native replay's PNG into $folder"
+  else
+    fail "F12: the picture in $folder is not the native replay's"
+  fi
+  grep -qF "twosets: screen saved to $windowsPath" "$tmp/stderr" ||
+    fail "F12: standard error does not name $windowsPath: $(tr -d '\r' <"$tmp/stderr")"
+  if waitFor 10 titleHas "$file" && titleHas "screen saved to C:"; then
+    pass "the title says where the picture went"
+  else
+    fail "the title does not name the picture: $(title)"
+  fi
+done
+waitFor 30 titleHas "first set" && pass "the title is the program's again after a while" ||
+  fail "the title still reads $(title)"
+kill "$program" 2>/dev/null || true
+timeout 60 "$wineserver" -k || true
+wait "$program" 2>/dev/null || true
+registry '[HKEY_CURRENT_USER\Control Panel\Desktop]' '"LogPixels"=dword:00000060'
+
 # Under a window manager: F11 and Alt+Enter toggle full screen; Ctrl+C ends with 255 and ^C on
 # the redirected standard output.
 openbox --sm-disable >/dev/null 2>&1 &
@@ -389,6 +484,68 @@ xdotool key alt+F4
 finish 20
 [[ "$code" == 255 ]] && pass "closing the window ends with exit code 255" ||
   fail "closing the window: exit code $code"
+
+# --- the installer beside the zip -----------------------------------------------------------
+# Installed silently for this user alone; its Start menu shortcut starts the installed program;
+# its uninstaller, silent too, takes away every file, the shortcut and the entry in the installed
+# apps, and leaves the user's folders as they were before.
+setup="${zip%.zip}-setup.exe"
+if [[ -z "$zip" || ! -f "$setup" ]]; then
+  echo "(no installer beside the zip: the installer is not tested)"
+else
+  uninstallKey='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TwoSets'
+  listing() { (cd "$profile" && find . -path ./AppData/Local/Temp -prune -o -print | LC_ALL=C sort); }
+  registered() { timeout 60 "$wine" reg query "$uninstallKey" /v "$1" 2>/dev/null | tr -d '\r' |
+    sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
+  timeout 60 "$wineserver" -w || true
+  listing >"$tmp/before.txt"
+  timeout 120 "$wine" "$setup" /S >/dev/null 2>&1 || fail "the installer: exit code $?"
+  timeout 60 "$wineserver" -w || true
+  installed="$profile/AppData/Local/Programs/TwoSets"
+  shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/TwoSets.lnk"
+  alike=0
+  while IFS= read -r file; do
+    cmp -s "$bin/$file" "$installed/$file" && alike=$((alike + 1)) || fail "installed: $file differs"
+  done < <(cd "$bin" && find . -type f | sed 's|^\./||')
+  if ((alike > 0)) && [[ -f "$installed/uninstall.exe" && -f "$shortcut" ]]; then
+    pass "/S installs the zip's $alike files, an uninstaller and a Start menu shortcut"
+  else
+    fail "/S did not install into $installed with a shortcut"
+  fi
+  if [[ "$(registered DisplayName)" == TwoSets && "$(registered DisplayVersion)" == "$version" &&
+    "$(registered QuietUninstallString)" == *'\uninstall.exe" /S' ]]; then
+    pass "the installed apps list TwoSets $version with its uninstaller"
+  else
+    fail "no entry in the installed apps: $(timeout 60 "$wine" reg query "$uninstallKey" 2>&1 | tr -d '\r')"
+  fi
+  # The shortcut's program, started as Explorer starts it; the window manager closes it.
+  timeout 60 "$wine" start /unix "$shortcut" >/dev/null 2>&1 &
+  pids+=($!)
+  window=""
+  waitFor 60 eval 'window="$(xdotool search --onlyvisible --name "^TwoSets" 2>/dev/null | head -n1)"; [[ -n "$window" ]]' || true
+  started=""
+  pid="$(xprop -id "${window:-0}" -notype _NET_WM_PID 2>/dev/null | grep -o '[0-9]*$' || true)"
+  [[ -n "$pid" ]] && started="$(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null || true)"
+  if [[ -n "$window" && "$started" == *'AppData\Local\Programs\TwoSets\twosets.exe'* ]]; then
+    pass "the Start menu shortcut starts the installed twosets.exe"
+  else
+    fail "the Start menu shortcut started no installed twosets.exe (window \"$window\", \"$started\")"
+  fi
+  if [[ -n "$window" ]]; then
+    xdotool windowactivate --sync "$window" 2>/dev/null || true
+    xdotool key alt+F4
+  fi
+  timeout 60 "$wineserver" -w || true
+  timeout 120 "$wine" "$installed/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller: exit code $?"
+  # The uninstaller goes on from a copy of itself, so that it can remove its own file.
+  timeout 60 "$wineserver" -w || true
+  listing >"$tmp/after.txt"
+  if diff "$tmp/before.txt" "$tmp/after.txt" >&2 && [[ -z "$(registered DisplayName)" ]]; then
+    pass "/S uninstalls: every file, the shortcut and the entry are gone"
+  else
+    fail "the uninstaller left the above behind"
+  fi
+fi
 
 if ((failures > 0)); then
   echo "$failures Windows check(s) failed" >&2
