@@ -26,7 +26,8 @@ trap 'rm -rf "$stage"' EXIT
 folder="$stage/$name"
 mkdir -p "$folder/licenses"
 cp "$build/bin/twosets.exe" "$build/bin/twosets-replay.exe" "$folder/"
-x86_64-w64-mingw32-strip "$folder/twosets.exe" "$folder/twosets-replay.exe"
+# strip writes the time into the PE header, unless SOURCE_DATE_EPOCH names one: none, as the linker.
+SOURCE_DATE_EPOCH=0 x86_64-w64-mingw32-strip "$folder/twosets.exe" "$folder/twosets-replay.exe"
 # Windows' own editors want CR LF line ends.
 crlf() { sed 's/\r*$/\r/' "$1" >"$2"; }
 sed "s/@VERSION@/$version/" "$root/scripts/windows/README.txt" >"$stage/README.txt"

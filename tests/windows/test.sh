@@ -494,7 +494,12 @@ if [[ -z "$zip" || ! -f "$setup" ]]; then
   echo "(no installer beside the zip: the installer is not tested)"
 else
   uninstallKey='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\TwoSets'
-  listing() { (cd "$profile" && find . -path ./AppData/Local/Temp -prune -o -print | LC_ALL=C sort); }
+  # The temporary folder is left out: an uninstaller runs from a copy of itself there, which Windows
+  # removes at the next start.
+  listing() {
+    (cd "$profile" && find . \( -path ./Temp -o -path ./AppData/Local/Temp \) -prune -o -print |
+      LC_ALL=C sort)
+  }
   registered() { timeout 60 "$wine" reg query "$uninstallKey" /v "$1" 2>/dev/null | tr -d '\r' |
     sed -n "s/^ *$1 *REG_[A-Z_]* *//p"; }
   timeout 60 "$wineserver" -w || true
@@ -537,7 +542,7 @@ else
   fi
   timeout 60 "$wineserver" -w || true
   timeout 120 "$wine" "$installed/uninstall.exe" /S >/dev/null 2>&1 || fail "the uninstaller: exit code $?"
-  # The uninstaller goes on from a copy of itself, so that it can remove its own file.
+  # The uninstaller goes on from that copy, so that it can remove its own file.
   timeout 60 "$wineserver" -w || true
   listing >"$tmp/after.txt"
   if diff "$tmp/before.txt" "$tmp/after.txt" >&2 && [[ -z "$(registered DisplayName)" ]]; then
