@@ -313,8 +313,10 @@ void SdlHost::SaveScreenshot(std::span<const uint8_t> screen) {
 }
 
 void SdlHost::SetTitle(std::string_view title) {
+  // What to do next matters more than where the last picture went: a new title ends the note.
+  if (title != title_) note_.clear();
   title_ = title;
-  if (note_.empty()) ShowTitle();
+  ShowTitle();
 }
 
 void SdlHost::ShowNote(std::string_view note) {

@@ -47,8 +47,8 @@ class SdlHost : public WindowHost {
   std::function<void(std::span<const uint8_t>)> onScreenshot;
   // The window's title, now or as it opens.
   void SetTitle(std::string_view title);
-  // Says note in the title, after the program's name, for a few seconds (then the title again):
-  // for what the user must learn where nobody reads standard error.
+  // Says note in the title, after the program's name, for a few seconds or until the title
+  // changes: for what the user must learn where nobody reads standard error.
   void ShowNote(std::string_view note);
 
  private:
