@@ -550,18 +550,23 @@ bool SdlHost::TakeQueued() {
 void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
   if (window_ == nullptr || input_ == nullptr) return;
   EndNoteWhenDue();
-  if (PollAll()) return;
   // A note ends on time while the program waits for input; the device waits again after.
   if (!note_.empty() && (deadlineMs == kForever || noteEndsMs_ < deadlineMs)) {
     deadlineMs = noteEndsMs_;
   }
+  const int64_t left = deadlineMs == kForever ? 0 : deadlineMs - NowMs();
+  if (deadlineMs != kForever && left <= 0) {
+    PollAll();
+    return;
+  }
+  // SDL's wait reads the window system's queue first and returns at once when input is pending:
+  // only what SDL holds already is taken before it, without a read of its own.
+  if (TakeQueued()) return;
   SDL_Event event;
   int got = 0;
   if (deadlineMs == kForever) {
     got = SDL_WaitEvent(&event);
   } else {
-    const int64_t left = deadlineMs - NowMs();
-    if (left <= 0) return;
     got = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<int64_t>(left, INT32_MAX)));
   }
   if (got != 0) Handle(event);
