@@ -3,12 +3,15 @@
 
 namespace twosets {
 
-std::string_view PhaseTitle(ProgramPhase phase) {
+std::string_view PhaseTitle(ProgramPhase phase, PointingBy pointing) {
+  const bool touch = pointing == PointingBy::kTouch;
   switch (phase) {
     case ProgramPhase::kFirstEntry:
-      return "TwoSets — first set (white): click to add points, right-click to end";
+      return touch ? "TwoSets — first set (white): tap to add points, End set to end"
+                   : "TwoSets — first set (white): click to add points, right-click to end";
     case ProgramPhase::kSecondEntry:
-      return "TwoSets — second set (magenta): click to add points, right-click to end";
+      return touch ? "TwoSets — second set (magenta): tap to add points, End set to end"
+                   : "TwoSets — second set (magenta): click to add points, right-click to end";
     case ProgramPhase::kCircle:
       return "TwoSets — circle (1 of 4): press Enter";
     case ProgramPhase::kNearest:

@@ -34,15 +34,14 @@ int main() {
   for (;;) {
     twosets::ProgressTracker progress;
     // The page shows the last screen's rows after the end too, for copying.
-    progress.onPhase = [](twosets::ProgramPhase phase) {
-      if (phase != twosets::ProgramPhase::kClosed) {
-        twosets::PageNoteScreen(PhaseTitle(phase), "", twosets::ScreenName(phase));
-      }
+    const auto note = [](twosets::ProgramPhase phase, const std::string& rows) {
+      twosets::PageNoteScreen(PhaseTitle(phase), PhaseTitle(phase, twosets::PointingBy::kTouch),
+                              rows, twosets::ScreenName(phase));
     };
-    progress.onRows = [&progress] {
-      twosets::PageNoteScreen(PhaseTitle(progress.Phase()), JoinRows(progress.Rows()),
-                              twosets::ScreenName(progress.Phase()));
+    progress.onPhase = [&note](twosets::ProgramPhase phase) {
+      if (phase != twosets::ProgramPhase::kClosed) note(phase, "");
     };
+    progress.onRows = [&note, &progress] { note(progress.Phase(), JoinRows(progress.Rows())); };
     twosets::SetGraphObserver(&progress);
     auto host = std::make_unique<twosets::PageHost>();
     auto device = std::make_unique<twosets::WindowDevice>(*host);

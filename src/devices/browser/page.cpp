@@ -115,16 +115,18 @@ EM_JS(void, JsNoteEnd, (int code), {
 });
 // The page hears of a screen once the program waits, as a screen reader should: the words and
 // rows of that moment, not every row as it is written.
-EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* rows, size_t rowsLength,
+EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* touchWords,
+                          size_t touchWordsLength, const char* rows, size_t rowsLength,
                           const char* screen, size_t screenLength), {
   Module.screenNote = [UTF8ToString(words, wordsLength), UTF8ToString(rows, rowsLength),
-                       UTF8ToString(screen, screenLength)];
+                       UTF8ToString(screen, screenLength),
+                       UTF8ToString(touchWords, touchWordsLength)];
   if (Module.screenNoteQueued) return;
   Module.screenNoteQueued = true;
   queueMicrotask(function() {
     Module.screenNoteQueued = false;
     var n = Module.screenNote;
-    if (Module.onScreen) Module.onScreen(n[0], n[1], n[2]);
+    if (Module.onScreen) Module.onScreen(n[0], n[1], n[2], n[3]);
   });
 });
 
@@ -176,8 +178,10 @@ void PageWriteOutput(const char* text, size_t length) { JsWriteOutput(text, leng
 
 void PageNoteEnd(int code) { JsNoteEnd(code); }
 
-void PageNoteScreen(std::string_view words, std::string_view rows, std::string_view screen) {
-  JsNoteScreen(words.data(), words.size(), rows.data(), rows.size(), screen.data(), screen.size());
+void PageNoteScreen(std::string_view words, std::string_view touchWords, std::string_view rows,
+                    std::string_view screen) {
+  JsNoteScreen(words.data(), words.size(), touchWords.data(), touchWords.size(), rows.data(),
+               rows.size(), screen.data(), screen.size());
 }
 
 void PageWaitForRunAgain() { JsWaitForRunAgain(); }

@@ -41,9 +41,11 @@ void PageNoteReady();
 void PageWriteOutput(const char* text, size_t length);
 // Tells the page that the program has ended with the exit code.
 void PageNoteEnd(int code);
-// Tells the page where the program is, in words, the report rows of the screen it shows (one a
-// line) and that screen's short name ("circle", ...; empty outside the analysis screens).
-void PageNoteScreen(std::string_view words, std::string_view rows, std::string_view screen);
+// Tells the page where the program is, in words (and in the words for a touch screen), the report
+// rows of the screen it shows (one a line) and that screen's short name ("circle", ...; empty
+// outside the analysis screens).
+void PageNoteScreen(std::string_view words, std::string_view touchWords, std::string_view rows,
+                    std::string_view screen);
 // Waits until the page asks for another run.
 void PageWaitForRunAgain();
 
