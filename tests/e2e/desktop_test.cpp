@@ -320,6 +320,44 @@ TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
   }
 }
 
+// A full disk (here a file size limit, with its signal ignored): first lines that cannot be
+// written end the program with 2 and the reason before any window, leaving nothing at the name; a
+// write that fails later stops the recording with one line, the session goes on, and the file,
+// cut back to whole lines, replays to where it stopped.
+TEST(Desktop, ARecordingOnAFullDiskSaysSoAndKeepsOnlyWholeLines) {
+  const std::string dir = ArtifactDir(TestName());
+  {
+    ChildOptions options = ProgramOptions("", "trap '' XFSZ; ulimit -f 0");
+    options.argv.push_back("--record");
+    options.argv.push_back(dir + "/first.txt");
+    Child program(options);
+    EXPECT_EQ(program.WaitExit(kPatience), 2) << program.Describe();
+    EXPECT_EQ(program.Stderr(), "twosets: cannot record the session: cannot write " + dir +
+                                    "/first.txt: File too large\n");
+    EXPECT_FALSE(fs::exists(dir + "/first.txt"));
+  }
+  const std::string record = dir + "/later.txt";
+  Session::Options options;
+  options.shellBefore = "trap '' XFSZ; ulimit -f 1";  // 512 bytes: some twenty lines
+  options.arguments = {"--record", record};
+  Session s(TestName(), options);
+  for (int i = 0; i < 12; ++i) s.Click(60 + 40 * i, 80 + 25 * i);
+  s.RightClick();
+  s.Click(300, 300);
+  s.RightClick();
+  for (int i = 0; i < 4; ++i) s.Enter();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();  // the session went on
+  EXPECT_EQ(s.Program().Stderr(),
+            "twosets: the recording stops: cannot write " + record + ": File too large\n");
+  const std::string text = ReadFile(record);
+  EXPECT_LE(text.size(), 512u);
+  EXPECT_TRUE(text.ends_with("\n")) << text;
+  const ReplayResult replay = RunReplay(text, s.Artifacts() + "/replay");
+  EXPECT_EQ(replay.exitCode, 3) << replay.stderrText;  // whole lines, run out where they stop
+  EXPECT_NE(replay.stderrText.find("ran out during the first set's entry"), std::string::npos)
+      << replay.stderrText;
+}
+
 // A record that cannot be created is said before any window opens, with exit code 2.
 TEST(Desktop, ARecordThatCannotBeCreatedEndsWithTwoBeforeTheWindow) {
   const std::string dir = ArtifactDir(TestName());

@@ -212,7 +212,7 @@ void RunRandomSession(int seed) {
   // the second entry (the second ends the program at once); 4: the window closed.
   const int ending = hand.Below(5);
   for (int set = 0; set < 2; ++set) {
-    if (seed % kSlots == 0 && set == 0) {
+    if (seed % 23 == 1 && set == 0) {  // seeds 1, 24, 47...: never two in one slot's run
       hand.FillSet();
       continue;
     }
