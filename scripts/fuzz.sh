@@ -57,6 +57,10 @@ export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 
 # One target: its seeds and regressions once each, then fuzzing. Writes a one-line verdict.
+# An input that runs this long is a hang on any machine; a shorter limit would take a loaded
+# machine's slow input for a finding (and keep it as a regression).
+unit_timeout=60
+
 run_target() {
   local target="$1" name="${corpus_name[$1]}"
   local exe="$build/fuzz/$target" log="$build/logs/$target.log"
@@ -68,13 +72,13 @@ run_target() {
 
   local known=()
   mapfile -t known < <(find "$seeds" "$regressions" -type f ! -name '.*' | sort)
-  if ((${#known[@]})) && ! "$exe" -timeout=10 -rss_limit_mb=2048 \
+  if ((${#known[@]})) && ! "$exe" -timeout="$unit_timeout" -rss_limit_mb=2048 \
     -artifact_prefix="$findings/" "${known[@]}" >>"$log" 2>&1; then
     echo "$target: FAILED on $(grep '^Running: ' "$log" | tail -1 | cut -d' ' -f2-) (see $log)"
     return 1
   fi
 
-  local options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048
+  local options=(-max_total_time="$seconds" -timeout="$unit_timeout" -rss_limit_mb=2048
     -max_len="${max_len[$target]}" -print_final_stats=1 -artifact_prefix="$findings/")
   if ! "$exe" "${options[@]}" "$work" "$seeds" "$regressions" >>"$log" 2>&1; then
     local kept=()

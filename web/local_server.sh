@@ -4,13 +4,13 @@
 local_server_pid=""
 local_server_port=""
 
-# Starts the server for DIR, logging to LOG; sets local_server_port, or fails within 10 s.
+# Starts the server for DIR, logging to LOG; sets local_server_port, or fails within 60 s.
 start_local_server() {
-  local dir="$1" log="$2"
+  local dir="$1" log="$2" end=$((SECONDS + 60))
   # Port 0: the server takes a free port itself and names it; -u so that it says so at once.
   python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir" >"$log" 2>&1 &
   local_server_pid=$!
-  for _ in $(seq 100); do
+  while ((SECONDS < end)); do
     local_server_port="$(sed -n 's/.* port \([0-9][0-9]*\).*/\1/p' "$log" | head -n 1)"
     [[ -n "$local_server_port" ]] && return 0
     kill -0 "$local_server_pid" 2>/dev/null || break

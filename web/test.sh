@@ -44,5 +44,5 @@ start_local_server "$web/dist" "$work/server.log"
 
 cd "$web"
 TWOSETS_URL="http://127.0.0.1:$local_server_port/" TWOSETS_DIST="$web/dist" TWOSETS_REPLAY="$replay" \
-  TWOSETS_ARTIFACTS="$artifacts" timeout 600 node --test --test-concurrency=1 test/page.test.mjs
-timeout 300 test/firefox.sh "http://127.0.0.1:$local_server_port/" "$replay" "$artifacts"
+  TWOSETS_ARTIFACTS="$artifacts" timeout 1800 node --test --test-concurrency=1 test/page.test.mjs
+timeout 900 test/firefox.sh "http://127.0.0.1:$local_server_port/" "$replay" "$artifacts"

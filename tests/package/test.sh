@@ -89,7 +89,7 @@ window_has_icon() {
   : >"$work/display"
   Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
   xvfb_pid=$!
-  deadline=$((SECONDS + 10))
+  deadline=$((SECONDS + 60))
   while [[ -z "$display" ]] && ((SECONDS < deadline)); do
     display="$(cat "$work/display")"
     sleep 0.05
@@ -103,7 +103,7 @@ window_has_icon() {
       awk '/"TwoSets/ { print $1; exit }')"
     sleep 0.05
   done
-  [[ -n "$window" ]] || { echo "no TwoSets window within 10 s" >&2; return 1; }
+  [[ -n "$window" ]] || { echo "no TwoSets window within 60 s" >&2; return 1; }
   local class wanted
   class="$(DISPLAY=":$display" xprop -id "$window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')"
   wanted="$(sed -n 's/^StartupWMClass=//p' \

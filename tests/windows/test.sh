@@ -268,10 +268,12 @@ shows() {
 }
 size() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
 sizeIs() { [[ "$(size)" == "$1" ]]; }
-# Presses and releases button $3 (default: the left) at the screen's (X, Y), held as by hand.
+# Presses and releases button $3 (default: the left) at the screen's (X, Y), in one go: the
+# program sees the press and then the release, and no hold that a busy machine stretches past
+# its 300 ms wait adds a point (nor a right button still down ends the second set as well).
 press() {
   xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  xdotool mousedown "${3:-1}" sleep 0.08 mouseup "${3:-1}"
+  xdotool mousedown "${3:-1}" mouseup "${3:-1}"
 }
 # The window's colours at the screen's (X - 2, Y), (X, Y) and (X + 1, Y + 2): left in a disc
 # at (X, Y); the pointer's outline and inside when it is shown there.
@@ -289,22 +291,18 @@ pointDone() {
   read -ra p <<<"$(probe "$1" "$2")" || return 1
   ! isBlack "${p[0]}" && isBlack "${p[1]}" && isWhite "${p[2]}"
 }
-pointerHidden() {
-  local p
-  read -ra p <<<"$(probe "$1" "$2")" || return 1
-  ! isBlack "${p[1]}"
-}
 # A point at (X, Y), waiting until the program takes input again.
 point() {
   press "$1" "$2"
-  waitFor 10 pointDone "$1" "$2" || echo "(the point at $1, $2 did not show)" >&2
+  waitFor 60 pointDone "$1" "$2" || echo "(the point at $1, $2 did not show)" >&2
 }
-# A right click where the last point is, ending the first set: waits out the program's pause
-# (the pointer hidden) until the second entry shows the pointer again.
+titleSays() { [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == *"$1"* ]]; }
+# A right click where the last point is, ending the first set: the title names the second set
+# from the end of the first one's pause on, and the second entry shows the pointer again.
 endFirstSet() {
   press "$1" "$2" 3
-  waitFor 5 pointerHidden "$1" "$2" || true
-  waitFor 10 pointDone "$1" "$2" || echo "(the second entry did not start)" >&2
+  waitFor 60 titleSays "second set" || echo "(the title never named the second set)" >&2
+  waitFor 60 pointDone "$1" "$2" || echo "(the second entry did not start)" >&2
 }
 # Two sets of one point each, ended: the program goes on to the circle screen.
 twoSets() {
@@ -329,14 +327,14 @@ hasIcon() {
   xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -qx 4289331370
 }
 if [[ -f "$root/data/icons/twosets.svg" ]]; then
-  waitFor 10 hasIcon && pass "the window has the program's icon" || fail "the window has no icon"
+  waitFor 60 hasIcon && pass "the window has the program's icon" || fail "the window has no icon"
 fi
 
 # The plot frame, with the pointer where it was moved, as the native replay draws an empty run.
 printf 'rclick\nrclick\nenter\nenter\nenter\nenter\n' >"$tmp/empty.txt"
 expected "$tmp/empty.txt" entry "$tmp/frame.png" 200 150
 xdotool mousemove --window "$window" $((200 * scale)) $((150 * scale))
-if waitFor 10 shows "$tmp/frame.png"; then
+if waitFor 60 shows "$tmp/frame.png"; then
   pass "the plot frame equals the native replay's, pixel for pixel"
 else
   fail "the plot frame differs from the native replay's"
@@ -357,7 +355,7 @@ point 330 400
 press 330 400 3
 session
 expected "$tmp/session.txt" circle "$tmp/circle.png"
-if waitFor 10 shows "$tmp/circle.png"; then
+if waitFor 60 shows "$tmp/circle.png"; then
   pass "the circle screen of a session of clicks equals the native replay's"
 else
   fail "the circle screen differs from the native replay's"
@@ -366,7 +364,7 @@ fi
 xdotool type "Hi, 2+2"
 session "type Hi, 2+2"
 expected "$tmp/session.txt" circle "$tmp/typed.png"
-if waitFor 10 shows "$tmp/typed.png"; then
+if waitFor 60 shows "$tmp/typed.png"; then
   pass "text typed on the circle screen is echoed as the native replay draws it"
 else
   fail "the typed text differs from the native replay's"
@@ -374,7 +372,7 @@ else
 fi
 # Keys wait in the program's queue: the four Enters may come at once.
 xdotool key Return Return Return Return
-finish 20
+finish 60
 [[ "$code" == 0 ]] && pass "four Enters end the session with exit code 0" ||
   fail "four Enters: exit code $code"
 
@@ -441,25 +439,39 @@ registry '[HKEY_CURRENT_USER\Control Panel\Desktop]' '"LogPixels"=dword:00000060
 # the redirected standard output.
 openbox --sm-disable >/dev/null 2>&1 &
 pids+=($!)
-sleep 1
+# openbox is ready once it frames a window: one mapped while it starts may stay unmapped for
+# good, so each probe (an xmessage, stopped by its pid) gets 2 s before another is tried.
+framed=""
+probeEnd=$((SECONDS + 60))
+while [[ -z "$framed" ]] && ((SECONDS < probeEnd)); do
+  xmessage -title "openbox probe" -geometry +0+0 probe >/dev/null 2>&1 &
+  probe=$!
+  for _ in $(seq 20); do
+    xprop -name "openbox probe" _NET_FRAME_EXTENTS 2>/dev/null | grep -q '=' && framed=1 && break
+    sleep 0.1
+  done
+  kill "$probe" 2>/dev/null || true
+  wait "$probe" 2>/dev/null || true
+done
+[[ -n "$framed" ]] || echo "(openbox framed no window within 60 s)" >&2
 start
 xdotool mousemove --window "$window" 300 300
 xdotool windowactivate --sync "$window" 2>/dev/null || true
 xdotool key F11
-if waitFor 10 sizeIs "${screenW}x${screenH}"; then
+if waitFor 60 sizeIs "${screenW}x${screenH}"; then
   pass "F11 makes the window full screen"
 else
   fail "after F11 the window is $(size)"
 fi
 xdotool key alt+Return
-if waitFor 10 sizeIs "$((640 * scale))x$((480 * scale))"; then
+if waitFor 60 sizeIs "$((640 * scale))x$((480 * scale))"; then
   pass "Alt+Enter gives the window back its size"
 else
   fail "after Alt+Enter the window is $(size)"
 fi
 twoSets
 xdotool key ctrl+c
-finish 20
+finish 60
 if [[ "$code" == 255 && "$(tr -d '\r' <"$tmp/stdout")" == "^C" ]]; then
   pass "Ctrl+C ends with exit code 255 and ^C on standard output"
 else
@@ -472,7 +484,7 @@ for key in ctrl+Pause ctrl+Cancel; do
   start
   twoSets
   xdotool key "$key"
-  finish 20
+  finish 60
   [[ "$code" == 255 ]] && pass "Ctrl+Break ($key) ends with exit code 255" ||
     fail "Ctrl+Break ($key): exit code $code"
 done
@@ -481,7 +493,7 @@ done
 start
 point 200 200
 xdotool key alt+F4
-finish 20
+finish 60
 [[ "$code" == 255 ]] && pass "closing the window ends with exit code 255" ||
   fail "closing the window: exit code $code"
 

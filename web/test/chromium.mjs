@@ -19,7 +19,7 @@ export function launchChromium() {
     executablePath: chromiumPath(),
     headless: true,
     chromiumSandbox: !root,
-    timeout: 30000,
+    timeout: 120000,  // generous: a loaded 2-core machine starts it slowly
     args: [
       "--headless",
       "--disable-gpu",

@@ -8,7 +8,7 @@ url="$1"
 replay="$2"
 artifacts="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
-deadline_s=30
+deadline_s=120  # generous: only a wrong page waits it out
 
 work="$(mktemp -d)"
 xvfb_pid=""
@@ -99,8 +99,9 @@ y0="$(field y)"
 [[ "$(field w)x$(field h)" == 640x480 ]] || { echo "firefox smoke: the canvas is not 640 x 480: $title" >&2; exit 1; }
 
 # A window that has just appeared may miss the first pointer events: move over the canvas until
-# the page has seen a move (moves add no point).
-for offset in $(seq 0 100); do
+# the page has seen a move (moves add no point), within the deadline.
+moves_end=$((SECONDS + deadline_s))
+for ((offset = 0; SECONDS < moves_end; ++offset)); do
   xdotool mousemove $((x0 + 320 + offset % 7)) $((y0 + 240))
   id="$(xdotool search --name '^TwoSets probe' 2>/dev/null | head -n 1 || true)"
   title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
@@ -110,12 +111,10 @@ done
 until_title "a pointer move seen by the page" 'moves=[1-9]'
 
 delays=0
-# A click at a screen pixel through XTest, once the program polls again.
-click() {
-  xdotool mousemove $((x0 + $1)) $((y0 + $2)) mousedown "$3"
-  sleep 0.05
-  xdotool mouseup "$3"
-}
+# A click at a screen pixel through XTest, once the program polls again: pressed and released in
+# one go (the page takes the press and then the release), so that no hold a busy machine
+# stretches past the program's 300 ms wait adds a point.
+click() { xdotool mousemove $((x0 + $1)) $((y0 + $2)) mousedown "$3" mouseup "$3"; }
 enter_set() {
   local x y
   while (($# > 0)); do
