@@ -7,7 +7,9 @@ local_server_port=""
 # Starts the server for DIR, logging to LOG; sets local_server_port, or fails within 60 s.
 start_local_server() {
   local dir="$1" log="$2" end=$((SECONDS + 60))
-  # Port 0: the server takes a free port itself and names it; -u so that it says so at once.
+  # Port 0: the server takes a free port itself and names it; -u so that it says so at once. The
+  # log exists before the server opens it, however late a loaded machine starts it.
+  : >"$log"
   python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$dir" >"$log" 2>&1 &
   local_server_pid=$!
   while ((SECONDS < end)); do

@@ -268,12 +268,11 @@ shows() {
 }
 size() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
 sizeIs() { [[ "$(size)" == "$1" ]]; }
-# Presses and releases button $3 (default: the left) at the screen's (X, Y), in one go: the
-# program sees the press and then the release, and no hold that a busy machine stretches past
-# its 300 ms wait adds a point (nor a right button still down ends the second set as well).
+# Presses and releases button $3 (default: the left) at the screen's (X, Y), held as by hand, in
+# one xdotool (a press and release sent together can be lost under Wine).
 press() {
   xdotool mousemove --window "$window" $(($1 * scale + scale / 2)) $(($2 * scale + scale / 2))
-  xdotool mousedown "${3:-1}" mouseup "${3:-1}"
+  xdotool mousedown "${3:-1}" sleep 0.08 mouseup "${3:-1}"
 }
 # The window's colours at the screen's (X - 2, Y), (X, Y) and (X + 1, Y + 2): left in a disc
 # at (X, Y); the pointer's outline and inside when it is shown there.
@@ -291,9 +290,24 @@ pointDone() {
   read -ra p <<<"$(probe "$1" "$2")" || return 1
   ! isBlack "${p[0]}" && isBlack "${p[1]}" && isWhite "${p[2]}"
 }
-# A point at (X, Y), waiting until the program takes input again.
+# A signature of the window's pixels where the program numbers a point at the screen's (X, Y):
+# up and to the right of its disc, three digits at most.
+labelAt() {
+  import -window "$window" "png24:$tmp/label.png" 2>/dev/null &&
+    convert "$tmp/label.png" -crop "$((24 * scale))x$((8 * scale))+$((($1 + 2) * scale))+$((($2 - 10) * scale))" \
+      +repage -format '%#' info:
+}
+labelChanged() {
+  local now
+  now="$(labelAt "$1" "$2")" && [[ -n "$now" && "$now" != "$3" ]]
+}
+# A point at (X, Y), waiting until the window shows its number (there for good, where the disc
+# may sit on a line already) and the program takes input again.
 point() {
+  local before
+  before="$(labelAt "$1" "$2" || true)"
   press "$1" "$2"
+  waitFor 60 labelChanged "$1" "$2" "$before" || echo "(the point at $1, $2 was not numbered)" >&2
   waitFor 60 pointDone "$1" "$2" || echo "(the point at $1, $2 did not show)" >&2
 }
 titleSays() { [[ "$(xdotool getwindowname "$window" 2>/dev/null)" == *"$1"* ]]; }
