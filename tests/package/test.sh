@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The Debian package's test: builds it (scripts/package.sh deb), checks its file list against
-# contents.txt, runs lintian, desktop-file-validate and AppStream's validator on it, then extracts it and
-# runs what it holds: both programs' --version and --help, twosets-replay on a test script, and
-# twosets in a private Xvfb for its window class and icon.
+# The Debian packages' test: builds them (scripts/package.sh deb), checks their file lists against
+# contents.txt and their relations, runs lintian, desktop-file-validate and AppStream's validator
+# on them, then extracts them and runs what they hold: both programs' --version and --help,
+# twosets-replay on a test script, and twosets in a private Xvfb for its window class and icon.
 # Usage: tests/package/test.sh   (TWOSETS_PACKAGE_BUILD=DIR: the package's build folder)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
@@ -26,19 +26,34 @@ if ! "$root/scripts/package.sh" deb >"$work/package.log" 2>&1; then
   echo "FAIL scripts/package.sh deb"
   exit 1
 fi
-deb="$root/$(tail -n 1 "$work/package.log")"
+# The two packages, named on package.sh's lines: twosets and twosets-replay.
+deb="$root/$(grep -m 1 '/twosets_[^/]*\.deb$' "$work/package.log")"
+replayDeb="$root/$(grep -m 1 '/twosets-replay_[^/]*\.deb$' "$work/package.log")"
 version="$(dpkg-deb -f "$deb" Version)"
-echo "package: $deb (version $version)"
+echo "packages: $deb $replayDeb (version $version)"
 dpkg-deb -x "$deb" "$work/root"
+dpkg-deb -x "$replayDeb" "$work/root"
 tree="$work/root"
 
+# contents.txt: each package's files, a line each, after the package's name.
 same_contents() {
-  dpkg-deb -c "$deb" | awk '$1 !~ /^d/ { print $6 }' | sort >"$work/contents.txt"
+  local d
+  for d in "$deb" "$replayDeb"; do
+    dpkg-deb -c "$d" | awk -v p="$(dpkg-deb -f "$d" Package)" '$1 !~ /^d/ { print p " " $6 }'
+  done | LC_ALL=C sort >"$work/contents.txt"
   diff -u "$here/contents.txt" "$work/contents.txt"
 }
 check "the files are those of contents.txt" same_contents
+# twosets-replay is the headless tool: no SDL, no X; twosets depends on this very version of it
+# and recommends the OpenGL that SDL's renderer needs where no window surface can be had.
+relations() {
+  ! dpkg-deb -f "$replayDeb" Depends | grep -Ei 'sdl|libx11' >/dev/null &&
+    dpkg-deb -f "$deb" Depends | grep -F "twosets-replay (= $version)" >/dev/null &&
+    [[ "$(dpkg-deb -f "$deb" Recommends)" == libgl1 ]]
+}
+check "twosets-replay needs no SDL; twosets depends on it and recommends libgl1" relations
 lintian_clean() {
-  lintian --fail-on error,warning "$deb" 2>&1 | grep -v '^running with root privileges'
+  lintian --fail-on error,warning "$deb" "$replayDeb" 2>&1 | grep -v '^running with root privileges'
   return "${PIPESTATUS[0]}"
 }
 check "lintian finds no error or warning" lintian_clean
