@@ -15,8 +15,8 @@ if [[ "${1:-}" == --inside ]]; then
   # The second half, run by the first in mount and process namespaces of its own: every mount
   # and every process the command leaves goes when it ends.
   shift
-  rootfs="$1" lower="$2" work="$3" archives="$4"
-  shift 4
+  suite="$1" rootfs="$2" lower="$3" work="$4" archives="$5"
+  shift 5
   mount -t overlay overlay -o "lowerdir=$lower,upperdir=$work/upper,workdir=$work/work" "$rootfs"
   mount -t proc proc "$rootfs/proc"
   mount --rbind /sys "$rootfs/sys"
@@ -31,10 +31,17 @@ if [[ "${1:-}" == --inside ]]; then
     cp /usr/local/share/ca-certificates/* "$rootfs/usr/local/share/ca-certificates/"
     chroot "$rootfs" update-ca-certificates >/dev/null 2>&1
   fi
+  # The root becomes this namespace's own, not a chroot: the kernel gives no chrooted process a
+  # user namespace, which Chromium's sandbox needs.
+  mkdir -p "$rootfs/.old-root"
+  cd "$rootfs"
+  /usr/sbin/pivot_root . .old-root
+  cd /
+  umount -l /.old-root
+  rmdir /.old-root
   # The command line as it was given, word for word, run by the user's login shell in the clone.
   printf -v line '%q ' "$@"
-  chroot "$rootfs" su - builder -c "cd ~/twosets && $line"
-  exit
+  exec su - builder -c "cd ~/twosets && export TWOSETS_IN_RELEASE=$suite && $line"
 fi
 
 usage() {
@@ -123,7 +130,7 @@ echo "in-release.sh: $suite, $(git -C "$root" log -1 --format='%h %s' | cut -c1-
 
 set +e
 unshare --mount --propagation private --pid --fork --kill-child \
-  "$0" --inside "$work/root" "$base" "$work" "$cache/$suite-archives" "$@"
+  "$0" --inside "$suite" "$work/root" "$base" "$work" "$cache/$suite-archives" "$@"
 rc=$?
 set -e
 exit "$rc"

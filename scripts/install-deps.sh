@@ -3,7 +3,7 @@
 # there. What is missing is installed with apt-get where there is one (Debian, Ubuntu; sudo when
 # not root); elsewhere it is listed with its package names for apt, dnf, pacman and Homebrew,
 # and the script fails. When everything is there it changes nothing, on any system.
-# Usage: scripts/install-deps.sh [run|test|bench|web|package|windows]   (default: test)
+# Usage: scripts/install-deps.sh [run|test|bench|web|package|windows|release]   (default: test)
 set -euo pipefail
 
 purpose="${1:-test}"
@@ -87,6 +87,13 @@ windows=(
   "cmd:wrestool       icoutils         -                  -            -"
 )
 
+# Clean roots of other Debian releases (scripts/in-release.sh).
+release=(
+  "cmd:debootstrap    debootstrap      -                  -            -"
+  "cmd:unshare        util-linux       -                  -            -"
+  "cmd:git            git              git                git          git"
+)
+
 case "$purpose" in
   run) wanted=("${run[@]}") ;;
   test)
@@ -99,7 +106,8 @@ case "$purpose" in
   web) wanted=("${run[@]}" "${web[@]}" "${node[@]}") ;;
   package) wanted=("${run[@]}" "${package[@]}") ;;
   windows) wanted=("${run[@]}" "${windows[@]}") ;;
-  *) echo "usage: $0 [run|test|bench|web|package|windows]" >&2; exit 2 ;;
+  release) wanted=("${release[@]}") ;;
+  *) echo "usage: $0 [run|test|bench|web|package|windows|release]" >&2; exit 2 ;;
 esac
 
 # Whether clang can link a libFuzzer program: its runtime sits in clang's resource folder.

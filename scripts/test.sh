@@ -2,7 +2,8 @@
 # Installs what is missing, then builds and runs every test: the unit and whole-program tests,
 # the end-to-end tests in a private X server, the Debian package's test, the same again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the fuzz smoke, the browser test, the format
-# check, and the Windows zip under Wine. A failed step does not stop the steps that do not need
+# check, the Windows zip under Wine, a build with shared libraries, and the whole suite again in
+# clean roots of Debian 13 and sid (scripts/in-release.sh). A failed step does not stop the steps that do not need
 # it; the run ends with a summary of every step and exits non-zero when one failed.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -98,6 +99,45 @@ browser_test() {
   "$root/web/test.sh"
 }
 
+# A distributor's build: shared libraries asked for (as Fedora's %cmake does), installed into a
+# staging folder, where both programs must start and replay.
+distributor_build() {
+  local build="$root/build-shared" stage="$root/build-shared/stage"
+  cmake -S "$root" -B "$build" -DBUILD_SHARED_LIBS=ON -DTWOSETS_TESTS=OFF -DTWOSETS_WERROR=ON \
+    -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+  cmake --build "$build" -j"$jobs"
+  rm -rf "$stage"
+  DESTDIR="$stage" cmake --install "$build" >/dev/null
+  "$stage/usr/bin/twosets" --version
+  "$stage/usr/bin/twosets-replay" --version
+  "$stage/usr/bin/twosets-replay" "$root/tests/replay/data/basic.txt" --out "$stage/replay" >/dev/null
+  diff -u "$root/tests/replay/data/basic.report.txt" "$stage/replay/report.txt"
+}
+
+# Two clones of this commit in folders of different names build the same .debs, byte for byte.
+reproducible_debs() {
+  local work clone sums=()
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' RETURN
+  for clone in one another-clone; do
+    git clone --quiet "$root" "$work/$clone"
+    git -C "$work/$clone" checkout --quiet --detach "$(git -C "$root" rev-parse HEAD)"
+    "$work/$clone/scripts/package.sh" deb >/dev/null
+    sums+=("$(cd "$work/$clone/dist" && sha256sum -- *.deb)")
+  done
+  printf '%s\n' "${sums[0]}"
+  [[ "${sums[0]}" == "${sums[1]}" ]] || { printf 'the other clone:\n%s\n' "${sums[1]}"; return 1; }
+}
+
+# The same suite in a clean root of another release, from a fresh clone of this commit
+# (scripts/in-release.sh; Debian 13 and sid, whose SDL is sdl2-compat over SDL 3).
+in_release() {
+  "$root/scripts/install-deps.sh" release
+  "$root/scripts/in-release.sh" "$1" sh -c 'scripts/install-deps.sh test && scripts/test.sh'
+}
+trixie_suite() { in_release trixie; }
+sid_suite() { in_release sid; }
+
 windows_test() {
   local windowsZip
   # The zip as it ships: package.sh names it on its last line.
@@ -127,6 +167,27 @@ if command -v apt-get >/dev/null && command -v dpkg >/dev/null; then
   run_step "Windows zip under Wine" windows_test
 else
   leave_out "Windows zip under Wine" "the Windows build takes SDL2 and libpng from Debian's source packages (no apt-get and dpkg here)"
+fi
+
+if command -v dpkg-deb >/dev/null && git -C "$root" rev-parse HEAD >/dev/null 2>&1; then
+  run_step "reproducible .debs (two clones, the same bytes)" reproducible_debs
+else
+  leave_out "reproducible .debs (two clones, the same bytes)" "needs dpkg and a git checkout"
+fi
+run_step "distributor's build (BUILD_SHARED_LIBS=ON, installed)" distributor_build
+# Roots of other releases need root (debootstrap, chroot); inside one, the suite is that release's.
+if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
+  leave_out "Debian 13 (trixie): the suite in a clean root" "this is a $TWOSETS_IN_RELEASE root"
+  leave_out "sid: the suite in a clean root" "this is a $TWOSETS_IN_RELEASE root"
+elif [[ "$(id -u)" != 0 ]] && ! sudo -n true 2>/dev/null; then
+  leave_out "Debian 13 (trixie): the suite in a clean root" "needs root or sudo without a password"
+  leave_out "sid: the suite in a clean root" "needs root or sudo without a password"
+elif ! command -v apt-get >/dev/null; then
+  leave_out "Debian 13 (trixie): the suite in a clean root" "debootstrap's roots are made on Debian"
+  leave_out "sid: the suite in a clean root" "debootstrap's roots are made on Debian"
+else
+  run_step "Debian 13 (trixie): the suite in a clean root" trixie_suite
+  run_step "sid: the suite in a clean root" sid_suite
 fi
 
 # The summary: every step, what became of it and how long it took.

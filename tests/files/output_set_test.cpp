@@ -170,7 +170,7 @@ TEST_F(OutputSetTest, RefusesAFolderThatCannotBeMadeOrIsAFile) {
 // Whether a process waits in flock() for the folder's lock: the kernel lists a blocked request
 // with "->" before it, against the locked file's inode.
 bool SomeoneWaitsForTheLock(const fs::path& dir) {
-  struct stat st {};
+  struct stat st = {};
   if (stat(dir.c_str(), &st) != 0) return false;
   const std::string inode = ":" + std::to_string(st.st_ino) + " ";
   std::ifstream locks("/proc/locks");
