@@ -168,14 +168,17 @@ void CheckEnd(const UserSession& session, const RunRecord& run) {
     if (run.screenOpen) fail("the graphics screen was left open");
   }
   if (code == 100) {
-    if (CountVerb(session, UserVerb::kFailRead) == 0) fail("no keyboard read failed");
+    if (CountVerb(session, UserVerb::kFailRead) == 0 &&
+        CountVerb(session, UserVerb::kDisconnect) == 0) {
+      fail("neither a failed keyboard read nor a lost display");
+    }
     if (run.output.find("Runtime error 100 at ") == std::string::npos) {
       fail("the run-time error line is missing");
     }
   }
   if (code == 255 && CountVerb(session, UserVerb::kBreak) == 0 &&
-      CountVerb(session, UserVerb::kClose) == 0) {
-    fail("neither a break nor a closed window");
+      CountVerb(session, UserVerb::kClose) == 0 && CountVerb(session, UserVerb::kInterrupt) == 0) {
+    fail("neither a break, an interrupt nor a closed window");
   }
 }
 
