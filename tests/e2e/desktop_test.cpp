@@ -2,6 +2,7 @@
 // key, the recorded session and its replay, and the fit of the picture on a laptop's screen.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <csignal>
 
@@ -189,6 +190,39 @@ void ExpectWindowShowsReplay(Session& s, const std::string& record, const std::s
   if (!same && seen) WritePng(s.Artifacts() + "/" + name + "-window.png", *seen);
   EXPECT_TRUE(same) << "the window does not show the recording's " << name << " screen"
                     << (expected ? "" : " (the replay wrote none)") << "; see " << s.Artifacts();
+}
+
+// F12 with settings that once blocked or misled it: a user-dirs.dirs that is a FIFO (reading it
+// would wait for ever) and XDG_PICTURES_DIR="$HOMEX/Bilder" (not a folder of the home folder). The
+// picture goes to ~/Pictures with its one line, nothing is written beside the home folder, and the
+// session goes on.
+TEST(Desktop, TheScreenshotKeyNeverBlocksAndKeepsToTheFolderMeant) {
+  for (const bool fifo : {true, false}) {
+    SCOPED_TRACE(fifo ? "a FIFO" : "$HOMEX");
+    const std::string home = ArtifactDir(TestName() + (fifo ? ".fifo" : ".homex")) + "/home";
+    fs::create_directories(home + "/.config");
+    fs::create_directories(home + "/Pictures");
+    fs::create_directories(home + "X/Bilder");
+    if (fifo) {
+      ASSERT_EQ(mkfifo((home + "/.config/user-dirs.dirs").c_str(), 0600), 0);
+    } else {
+      std::ofstream(home + "/.config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"$HOMEX/Bilder\"\n";
+    }
+    Session::Options options;
+    options.environment = {"HOME=" + home, "XDG_CONFIG_HOME="};
+    Session s(TestName() + (fifo ? "/fifo" : "/homex"), options);
+    s.Click(200, 200);
+    s.DeviceKey(XK_F12);
+    const std::vector<std::string> saved =
+        WaitForLines(s, "twosets: screen saved to " + home + "/Pictures/twosets-", 1);
+    EXPECT_EQ(saved.size(), 1u) << s.ProgramReport();
+    s.Click(300, 300);  // the program goes on
+    s.RightClick();
+    s.RightClick();
+    for (int i = 0; i < 4; ++i) s.Enter();
+    EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
+    EXPECT_TRUE(fs::is_empty(home + "X/Bilder"));
+  }
 }
 
 // A session recorded with --record replays to the screens the window showed and to its exit
