@@ -42,6 +42,7 @@ class FakeHost : public WindowHost {
   void Close() override {}
   int64_t NowMs() override { return now; }
   void Wait(int64_t deadlineMs, WaitKind kind, bool) override {
+    if (deadlineMs != kForever && deadlineMs <= now) ++polls;
     if (TakeDue()) return;
     if (deadlineMs != kForever && deadlineMs <= now) return;
     sleeps.push_back({now, deadlineMs, kind});
@@ -79,6 +80,7 @@ class FakeHost : public WindowHost {
   int spaceWidth = kScreenWidth;
   int spaceHeight = kScreenHeight;
   std::vector<Sleep> sleeps;
+  int polls = 0;  // waits that only took what was pending
   std::vector<Shown> puts;
   // What the screen shows.
   std::vector<std::array<uint8_t, kScreenWidth>> shown =
@@ -207,10 +209,13 @@ TEST(WindowDevice, SleepsUntilInputWithNoTimerAndWakesAtOnce) {
   EXPECT_EQ(rig.host.sleeps[0].at, asked);
   EXPECT_EQ(rig.host.now, asked + 5000);
 
-  // While a button the program acts on is held, queries never sleep.
+  // While a button the program acts on is held, queries never sleep, and they take the host's
+  // input once a pass of the entry loop (two queries), not at every query.
   rig.host.sleeps.clear();
+  rig.host.polls = 0;
   for (int i = 0; i < 10; ++i) EXPECT_EQ(rig.Buttons(), 1);
   EXPECT_TRUE(rig.host.sleeps.empty());
+  EXPECT_EQ(rig.host.polls, 5);
 
   // A key wait sleeps for ever too, and the key ends it.
   rig.host.At(rig.host.now + 7000,
