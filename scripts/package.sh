@@ -7,7 +7,7 @@
 #            by CPack, their dependencies found by dpkg-shlibdeps; the same bytes from any clone
 #            of the same commit (SOURCE_DATE_EPOCH, unless given, is the commit's time)
 #   source   dist/twosets-<version>.tar.gz: the commit's files (git archive), nothing built
-#   windows  the cross-built Windows zip (scripts/windows/package.sh)
+#   windows  the cross-built Windows zip and its installer (scripts/windows/package.sh)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dist="$root/dist"
