@@ -10,7 +10,8 @@ import { appendFileSync, cpSync, mkdirSync, mkdtempSync, readdirSync, readFileSy
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
+import { fileURLToPath } from "node:url";
 import { after, before, test } from "node:test";
 
 import { launchChromium, watchRequests } from "./chromium.mjs";
@@ -407,6 +408,66 @@ test("after one visit the page loads and runs with the network off, from one bui
     }
   });
 
+test("a twosets --record file opened in the page plays to the window's screens, then Run again " +
+     "runs the program; a bad file is named by its line", async () => {
+  const recording = join(dirname(fileURLToPath(import.meta.url)), "data", "desktop-recording.txt");
+  const expected = join(work, "desktop-recording");
+  execFileSync(replayTool, [recording, "--out", expected], { stdio: "pipe" });
+  const session = await openPage();
+  const { page } = session;
+  try {
+    // Every picture the page shows once the analysis screens have begun, each once.
+    await page.evaluate(() => {
+      window.playedScreens = [];
+      const seen = new Set();
+      const shown = window.Module.onPresent;
+      const picture = window.Module.picture.getContext("2d");
+      window.Module.onPresent = (...args) => {
+        shown(...args);
+        if (!/ of 4\)/.test(document.getElementById("status").textContent)) return;
+        const data = picture.getImageData(0, 0, 640, 480).data;
+        let hash = 0;
+        for (let i = 0; i < data.length; i += 4) hash = (hash * 31 + data[i] + 7 * data[i + 1]) | 0;
+        if (!seen.has(hash)) {
+          seen.add(hash);
+          window.playedScreens.push(data);
+        }
+      };
+    });
+    await page.locator("#session-file").setInputFiles(recording);
+    await page.waitForFunction(() => /playing desktop-recording\.txt/.test(document.getElementById("status").textContent),
+      null, { timeout: deadlineMs });
+    // At the recording's own pace: about 15 s.
+    await page.waitForFunction(() => window.Module.progress.wait === "ended", null, { timeout: 120000 });
+    assert.match(await page.locator("#status").textContent(), /exit code 0\./);
+    const played = (await page.evaluate(() => window.playedScreens.map((data) => {
+      let text = "";
+      for (let at = 0; at < data.length; at += 0x8000) {
+        text += String.fromCharCode.apply(null, data.subarray(at, at + 0x8000));
+      }
+      return btoa(text);
+    }))).map((text) => new Uint8Array(Buffer.from(text, "base64")));
+    for (const screen of screens) {
+      const want = readPng(join(expected, `${screen}.png`)).rgba;
+      const same = (shot) => shot.every((v, i) => i % 4 === 3 || v === want[i]);
+      assert.ok(played.some(same), `the ${screen} screen, as the replay's, is among the ${played.length} shown`);
+    }
+
+    const bad = join(work, "bad-session.txt");
+    writeFileSync(bad, "click 100 100\nclik 200 200\n");
+    await page.locator("#session-file").setInputFiles(bad);
+    await page.waitForFunction(() => /bad-session\.txt:2: unknown action "clik"/.test(
+      document.getElementById("status").textContent), null, { timeout: deadlineMs });
+    await page.getByRole("button", { name: "Run again" }).click();
+    await until(page, "a run of the program", (p) => p.ready && p.wait === "pointer");
+    await click(page, [200, 200]);
+    await until(page, "a point", pointWait(1));
+    assert.deepEqual(session.problems, []);
+  } finally {
+    await session.close();
+  }
+});
+
 test("a new build fetched by the worker brings a quiet line that offers to reload", async () => {
   // A copy of the page, served from a port of its own, so that its worker can change.
   const copy = join(work, "deploy");
@@ -669,13 +730,13 @@ test("by keyboard: Tab reaches every control with a visible focus, a control's E
   try {
     assert.match(await name(), /first set \(white\): click to add points/);
     const order = [];
-    for (let i = 0; i < 5; ++i) {
+    for (let i = 0; i < 6; ++i) {
       await page.keyboard.press("Tab");
       const f = await focused();
       order.push(f.id);
       assert.notEqual(f.outline, "none", `${order} shows its focus`);
     }
-    assert.deepEqual(order, ["end-set", "enter", "save", "save-session", "whole"]);
+    assert.deepEqual(order, ["end-set", "enter", "save", "save-session", "open-session", "whole"]);
 
     await click(page, [100, 100]);
     await until(page, "a point", pointWait(1));

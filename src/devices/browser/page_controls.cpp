@@ -1,5 +1,5 @@
 // What the page's own script calls in the program: its buttons (End set, Enter, Save picture,
-// Save session) and the scaling rule that places the canvas.
+// Save session, Open session) and the scaling rule that places the canvas.
 #include "devices/browser/page_controls.h"
 
 #include <emscripten/emscripten.h>
@@ -21,6 +21,16 @@ WindowDevice* boundDevice = nullptr;
 std::string& PageSession() {
   static std::string session;
   return session;
+}
+
+std::string& PageScriptToPlay() {
+  static std::string script;
+  return script;
+}
+
+std::string& PageScriptName() {
+  static std::string name;
+  return name;
 }
 
 void BindPageControls(PageHost* host, WindowDevice* device) {
@@ -69,6 +79,21 @@ EMSCRIPTEN_KEEPALIVE const uint32_t* twosets_picture() {
 EMSCRIPTEN_KEEPALIVE const char* twosets_session() { return twosets::PageSession().data(); }
 EMSCRIPTEN_KEEPALIVE int twosets_session_length() {
   return static_cast<int>(twosets::PageSession().size());
+}
+
+// "Open session": room for the file's bytes and for its name, which the page copies in.
+EMSCRIPTEN_KEEPALIVE char* twosets_open(int length) {
+  twosets::PageScriptToPlay().assign(static_cast<size_t>(length), '\0');
+  return twosets::PageScriptToPlay().data();
+}
+EMSCRIPTEN_KEEPALIVE char* twosets_open_name(int length) {
+  twosets::PageScriptName().assign(static_cast<size_t>(length), '\0');
+  return twosets::PageScriptName().data();
+}
+
+// Ends the run going on, as a closed window does, so that an opened session plays next.
+EMSCRIPTEN_KEEPALIVE void twosets_stop() {
+  if (twosets::boundHost != nullptr) twosets::boundHost->RequestClose();
 }
 
 }  // extern "C"

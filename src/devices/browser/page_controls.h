@@ -15,4 +15,9 @@ void BindPageControls(PageHost* host, WindowDevice* device);
 // "Save session" downloads: the same format as twosets --record.
 std::string& PageSession();
 
+// A session the page opened, for the program to play next (empty: none), and the name of its
+// file.
+std::string& PageScriptToPlay();
+std::string& PageScriptName();
+
 }  // namespace twosets

@@ -108,9 +108,15 @@ void PageHost::Close() {
 
 int64_t PageHost::NowMs() { return static_cast<int64_t>(std::floor(emscripten_get_now())); }
 
+void PageHost::RequestClose() {
+  closeRequested_ = true;
+  PageWake();
+}
+
 void PageHost::Wait(int64_t deadlineMs, WaitKind kind, bool settled) {
   // The page's input reaches the device in its own handlers, between the program's turns: there
-  // is never any to take here, only time to give the page.
+  // is never any to take here but a close, which ends the run inside the program's own call.
+  TakeClose();
   int ms = -1;
   if (deadlineMs != kForever) {
     const int64_t left = deadlineMs - NowMs();
@@ -122,6 +128,13 @@ void PageHost::Wait(int64_t deadlineMs, WaitKind kind, bool settled) {
   PageNoteWait(kKinds[static_cast<int>(kind)], settled);
   PageWait(ms);
   PageNoteWait(PageWaitKind::kBusy, false);
+  TakeClose();
+}
+
+void PageHost::TakeClose() {
+  if (!closeRequested_ || input_ == nullptr) return;
+  closeRequested_ = false;
+  input_->Closed();
 }
 
 void PageHost::Space(int& width, int& height) {

@@ -42,9 +42,14 @@ class PageHost : public WindowHost {
   void PressEndSet();
   // The page's "Enter" button: the key, queued as if typed.
   void PressEnter();
+  // The page ends the run (to play a session instead), as a closed window does: at the
+  // program's next wait, inside its own call.
+  void RequestClose();
 
  private:
   // The page's event callbacks; EM_BOOL is int in older Emscripten and bool in newer.
+  // Hands the page's close to the input, once.
+  void TakeClose();
   static EM_BOOL OnMouse(int eventType, const EmscriptenMouseEvent* event, void* self);
   static EM_BOOL OnTouch(int eventType, const EmscriptenTouchEvent* event, void* self);
   static EM_BOOL OnKey(int eventType, const EmscriptenKeyboardEvent* event, void* self);
@@ -54,6 +59,7 @@ class PageHost : public WindowHost {
   // The finger that holds the left button (-1: none), and whether a pinch goes on.
   long finger_ = -1;
   bool pinching_ = false;
+  bool closeRequested_ = false;
   // Where the page's last pointer event was, in screen pixels (unclamped).
   int pointerX_ = kScreenWidth / 2;
   int pointerY_ = kScreenHeight / 2;

@@ -2,7 +2,6 @@
 #include "devices/virtual/script.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <limits>
 #include <memory>
 #include <span>
@@ -21,11 +20,14 @@ bool IsPrintable(unsigned char ch) { return ch >= 0x20 && ch < 0x7F; }
 // Tab separates words; every other control character is refused outside comments.
 bool IsControl(unsigned char ch) { return (ch < 0x20 && ch != '\t') || ch == 0x7F; }
 
-std::string Hex(unsigned char ch) {
-  char buffer[8];
-  std::snprintf(buffer, sizeof buffer, "0x%02X", ch);
-  return buffer;
+// Two upper-case hex digits, without printf: the page carries the parser too, and printf's
+// formatting would weigh more than the parser itself.
+std::string HexDigits(unsigned char ch) {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  return {kDigits[ch >> 4], kDigits[ch & 15]};
 }
+
+std::string Hex(unsigned char ch) { return "0x" + HexDigits(ch); }
 
 // A word of the script as a message shows it: quoted, unprintable bytes as \xNN, long ones cut.
 std::string Shown(std::string_view word) {
@@ -39,9 +41,7 @@ std::string Shown(std::string_view word) {
     } else if (IsPrintable(ch)) {
       shown += static_cast<char>(ch);
     } else {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\x%02X", ch);
-      shown += buffer;
+      shown += "\\x" + HexDigits(ch);
     }
   }
   if (word.size() > length) shown += "...";
