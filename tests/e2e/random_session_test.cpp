@@ -17,9 +17,9 @@
 #include "analysis/program.h"
 #include "devices/common/window_host.h"
 #include "devices/virtual/perform.h"
+#include "devices/virtual/script.h"
 #include "devices/virtual/virtual_device.h"
 #include "harness/png_file.h"
-#include "devices/virtual/script.h"
 #include "session.h"
 #include "steps.h"
 #include "support/folder_files.h"
@@ -188,17 +188,23 @@ void RunRandomSession(int seed) {
   const auto check = [&](const std::string& where) {
     SCOPED_TRACE(where);
     hand.Sleep(1000);  // longer than the program's waits (300 and 600 ms): it waits for input
-    const Replayed replayed = Replay(ReadFile(record));
-    ASSERT_EQ(replayed.code, -1) << "the replay ended; the window did not";
-    // A loaded machine may still be drawing: the window must come to the replay's picture.
+    // A loaded machine may still be taking the input and drawing: the recording is read again
+    // while it grows, and the window must come to its replay's picture.
+    std::string recorded;
+    Replayed replayed;
     std::optional<RgbImage> window;
     const bool same = WaitUntil(
         [&] {
+          if (const std::string text = ReadFile(record); text != recorded) {
+            recorded = text;
+            replayed = Replay(text);
+          }
           const std::optional<RgbImage> grab = s.Client().Capture(s.Window());
           if (grab) window = ScreenFromWindow(*grab);
-          return window && *window == replayed.shown;
+          return replayed.code == -1 && window && *window == replayed.shown;
         },
         kPatience);
+    ASSERT_EQ(replayed.code, -1) << "the replay ended; the window did not";
     if (!same && window) WritePng(s.Artifacts() + "/" + where + "-window.png", *window);
     EXPECT_TRUE(same) << "the window shows another screen than the replay; " << ReadFile(record);
     s.Client().Tap(XK_F12);
