@@ -1,5 +1,6 @@
 // What the desktop window adds around the program: titles that say what to do, the screenshot
-// key, the recorded session and its replay, and the fit of the picture on a laptop's screen.
+// key, the recorded session and its replay, playing a script, and the fit of the picture on a
+// laptop's screen.
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -403,6 +404,55 @@ TEST(Desktop, ARecordThatCannotBeCreatedEndsWithTwoBeforeTheWindow) {
   EXPECT_EQ(program.Stdout(), "");
   EXPECT_EQ(program.Stderr(), "twosets: cannot record the session: cannot write " + dir +
                                   "/missing/session.txt: No such file or directory\n");
+}
+
+// twosets --play shows a script in the window at its pace, each screen as the replay renders it,
+// and ends with the program's exit code; a script that runs out keeps its last screen until Esc.
+TEST(Desktop, PlayShowsAScriptInTheWindowAtItsPace) {
+  const std::string dir = ArtifactDir(TestName() + ".scripts");
+  const std::string whole = dir + "/whole.txt";
+  WriteFile(whole,
+            "click 100 100\nclick 300 300\nclick 150 200\nrclick\nclick 200 150\n"
+            "click 400 250\nrclick\ntype hello\nwait 1500\nenter\nwait 1500\nenter\n"
+            "wait 1500\nenter\nwait 1500\nenter\n");
+  const ReplayResult replay = RunReplay(ReadFile(whole), dir + "/replay");
+  ASSERT_EQ(replay.exitCode, 0) << replay.stderrText;
+  {
+    Session::Options options;
+    options.arguments = {"--play", whole};
+    Session s(TestName(), options);
+    for (const char* name : {"circle", "nearest", "farthest", "centroids"}) {
+      const RgbImage expected = ReadPng(replay.dir + "/" + name + ".png");
+      std::optional<RgbImage> seen;
+      const bool shown = WaitUntil(
+          [&] {
+            const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+            if (window) seen = ScreenFromWindow(*window);
+            return seen && *seen == expected;
+          },
+          kPatience, Ms(20));
+      if (!shown && seen) WritePng(s.Artifacts() + "/" + name + "-window.png", *seen);
+      EXPECT_TRUE(shown) << "the window does not show the played " << name << " screen";
+    }
+    EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
+  }
+  // A script that ends on the circle screen runs out there: the screen stays until Esc.
+  const std::string cut = dir + "/cut.txt";
+  WriteFile(cut, "click 100 100\nrclick\nclick 200 150\nrclick\n");
+  Session::Options options;
+  options.arguments = {"--play", cut};
+  Session s(TestName() + ".cut", options);
+  const RgbImage expected = ReadPng(RunReplay(ReadFile(cut), dir + "/cut").dir + "/circle.png");
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+        return window && ScreenFromWindow(*window) == expected;
+      },
+      kPatience, Ms(20)))
+      << "the window does not keep the circle screen the script ran out on";
+  EXPECT_FALSE(s.WaitExit(Ms(300)).has_value()) << "the window closed on its own";
+  s.Client().Tap(XK_Escape);
+  EXPECT_EQ(s.WaitExit(kPatience), 3) << s.ProgramReport();
 }
 
 }  // namespace
