@@ -174,6 +174,16 @@ if command -v dpkg-deb >/dev/null && git -C "$root" rev-parse HEAD >/dev/null 2>
 else
   leave_out "reproducible .debs (two clones, the same bytes)" "needs dpkg and a git checkout"
 fi
+# Each clone builds its own SDL2 and libpng: a few minutes, once, in the machine's own release.
+if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
+  leave_out "reproducible Windows zip and installer (two clones, the same bytes)" \
+    "the machine's own release checks it"
+elif git -C "$root" rev-parse HEAD >/dev/null 2>&1; then
+  run_step "reproducible Windows zip and installer (two clones, the same bytes)" \
+    "$root/tests/windows/reproducible.sh" "Windows zip under Wine"
+else
+  leave_out "reproducible Windows zip and installer (two clones, the same bytes)" "needs a git checkout"
+fi
 run_step "distributor's build (BUILD_SHARED_LIBS=ON, installed)" distributor_build
 # Roots of other releases need root (debootstrap, chroot); inside one, the suite is that release's.
 if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
