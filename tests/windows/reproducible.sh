@@ -35,5 +35,7 @@ for made in "${clones[0]}"/dist/*; do
     fi
   fi
 done
-(($(ls "${clones[0]}/dist" | wc -l) == 2)) || { echo "FAIL: not a zip and an installer" >&2; exit 1; }
+for made in windows-x86_64.zip windows-x86_64-setup.exe; do
+  compgen -G "${clones[0]}/dist/*-$made" >/dev/null || { echo "FAIL: no *-$made" >&2; exit 1; }
+done
 ((failures == 0))
