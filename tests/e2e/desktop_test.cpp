@@ -15,6 +15,7 @@
 #include <string>
 
 #include "harness/png_file.h"
+#include "progress/phase_title.h"
 #include "session.h"
 #include "steps.h"
 #include "support/folder_files.h"
@@ -159,6 +160,17 @@ class RawInput {
                       << "," << y;
   }
   void Button(int button, bool down) { s_.Client().Button(button, down); }
+  // Waits until the window's title reads title: the program has reached that phase.
+  void WaitTitle(std::string_view title) {
+    std::string seen;
+    const bool reached = WaitUntil(
+        [&] {
+          seen = s_.Client().Title(s_.Window());
+          return seen == title;
+        },
+        kPatience);
+    ASSERT_TRUE(reached) << "the title reads \"" << seen << "\", not \"" << title << "\"";
+  }
 
  private:
   Session& s_;
@@ -318,6 +330,8 @@ TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
       raw.Button(3, true);
       SleepFor(Ms(60));
       raw.Button(3, false);
+      // The second set's entry begins after the first one's wait; a click inside it is not seen.
+      raw.WaitTitle(PhaseTitle(ProgramPhase::kSecondEntry));
       raw.MoveTo(300, 300);
       raw.Button(3, true);
       SleepFor(Ms(60));
