@@ -7,6 +7,7 @@
 #ifdef _WIN32
 #include <cstdlib>
 #else
+#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -35,6 +36,10 @@ std::atomic<int> interruptsNoted{0};
 std::mutex& wakeLock = *new std::mutex;
 uint32_t wakeEvent = 0;
 
+// The same for the host's own sleep on the window system (x11_event_wait.cpp): a pipe that a
+// byte makes readable, made once and never closed. -1 where there is none.
+int wakePipe[2] = {-1, -1};
+
 // Wakes the event wait, from any thread.
 void WakeEventWait() {
   const std::lock_guard<std::mutex> lock(wakeLock);
@@ -43,12 +48,31 @@ void WakeEventWait() {
   std::memset(&event, 0, sizeof event);
   event.type = wakeEvent;
   SDL_PushEvent(&event);
+#ifndef _WIN32
+  if (wakePipe[1] >= 0) {
+    [[maybe_unused]] const ssize_t written = write(wakePipe[1], "", 1);  // full: already awake
+  }
+#endif
 }
 
 // Lets other threads wake the event wait, or no longer (type 0), as SDL's events start and stop.
 void SetWakeEvent(uint32_t type) {
   const std::lock_guard<std::mutex> lock(wakeLock);
   wakeEvent = type;
+#ifndef _WIN32
+  if (type != 0 && wakePipe[0] < 0 && pipe(wakePipe) == 0) {
+    for (const int fd : wakePipe) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+  }
+#endif
+}
+
+// Empties the wake pipe once its byte has ended a sleep.
+void DrainWakePipe() {
+#ifndef _WIN32
+  char bytes[64];
+  while (wakePipe[0] >= 0 && read(wakePipe[0], bytes, sizeof bytes) > 0) {
+  }
+#endif
 }
 
 // The break's own "^C" and exit code, at once: plain writes and _exit, which wait for no lock the
@@ -562,6 +586,14 @@ void SdlHost::Wait(int64_t deadlineMs, WaitKind, bool) {
   // SDL's wait reads the window system's queue first and returns at once when input is pending:
   // only what SDL holds already is taken before it, without a read of its own.
   if (TakeQueued()) return;
+  if (WaitForWindowSystem(
+          window_, wakePipe[0],
+          deadlineMs == kForever ? -1 : static_cast<int>(std::min<int64_t>(left, INT32_MAX)))) {
+    DrainWakePipe();
+    PollAll();
+    EndNoteWhenDue();
+    return;
+  }
   SDL_Event event;
   int got = 0;
   if (deadlineMs == kForever) {

@@ -59,6 +59,12 @@ bool LastKeyPressWasNew();
 // window is not on X11, and SDL's own SDL_SetWindowTitle should.
 bool NameWindowInUtf8(SDL_Window* window, const char* title);
 
+// Sleeps until the window's X connection has input, wakeFd (when not negative) can be read, or
+// timeoutMs passes (negative: no limit); false, at once, where the window is not on X11 and SDL's
+// own event wait should sleep. SDL's wait would send the window a message of its own for every
+// event that ends it.
+bool WaitForWindowSystem(SDL_Window* window, int wakeFd, int timeoutMs);
+
 // SDL believes a button down until it sees that button's release, and ignores the next press
 // until then; when the release can never reach the window (it was unmapped under the held
 // button), this makes SDL see one for each button it believes held.
