@@ -171,6 +171,32 @@ class RawInput {
         kPatience);
     ASSERT_TRUE(reached) << "the title reads \"" << seen << "\", not \"" << title << "\"";
   }
+  // The pixels where the program numbers a point taken at (x, y): up and to the right of its
+  // disc, three digits at most.
+  std::optional<RgbImage> Label(int x, int y) {
+    return s_.Client().Capture(s_.Window(), {x + 2, y - 10, 3 * 8, 8});
+  }
+  // Waits until the window shows another number there than before: the point taken, its 300 ms
+  // wait begun (the number stays, where the pointer's hiding may pass unseen on a busy machine).
+  void WaitNumbered(int x, int y, const std::optional<RgbImage>& before) {
+    const bool seen = WaitUntil(
+        [&] {
+          const std::optional<RgbImage> now = Label(x, y);
+          return now && before && !(*now == *before);
+        },
+        kPatience);
+    ASSERT_TRUE(seen) << "no point was numbered at " << x << "," << y;
+  }
+  // A left click at (x, y), the pointer there already: held 60 ms, then until the window shows
+  // the point and the program polls again.
+  void Click(int x, int y) {
+    const std::optional<RgbImage> before = Label(x, y);
+    Button(1, true);
+    SleepFor(Ms(60));
+    Button(1, false);
+    WaitNumbered(x, y, before);
+    WaitPointer(x, y, true);
+  }
 
  private:
   Session& s_;
@@ -252,12 +278,11 @@ TEST(Desktop, ARecordedSessionReplaysToTheScreensTheWindowShowed) {
   SleepFor(Ms(700));
   raw.Button(1, false);
   raw.MoveTo(300, 200);
+  const std::optional<RgbImage> before = raw.Label(300, 200);
   raw.Button(1, true);
-  raw.WaitPointer(300, 200, false);  // the point is drawn; its 300 ms wait begins
+  raw.WaitNumbered(300, 200, before);  // the point is drawn; its 300 ms wait has begun
   raw.Button(1, false);
-  SleepFor(Ms(40));
   raw.Button(1, true);  // inside the wait
-  SleepFor(Ms(40));
   raw.Button(1, false);
   raw.WaitPointer(300, 200, true);
   raw.Button(3, true);
@@ -322,10 +347,7 @@ TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
     Session s(TestName() + "/" + c.name, options);
     RawInput raw(s);
     raw.MoveTo(200, 200);
-    raw.Button(1, true);
-    SleepFor(Ms(60));
-    raw.Button(1, false);
-    raw.WaitPointer(200, 200, true);
+    raw.Click(200, 200);
     if (c.how == How::kBreak || c.how == How::kClose) {  // both sets, to the first screen
       raw.Button(3, true);
       SleepFor(Ms(60));
@@ -353,15 +375,19 @@ TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
         s.Client().DestroyWindow(s.Window());
         break;
       case How::kInterruptTwice:
+        // The second only once the program has taken the first (a break, in the recording): two
+        // signals sent before it does arrive as one.
         s.Program().Kill(SIGINT);
-        SleepFor(Ms(100));
+        EXPECT_TRUE(WaitUntil(
+            [&] { return ReadFile(record).find(" break\n") != std::string::npos; }, kPatience))
+            << ReadFile(record);
         s.Program().Kill(SIGINT);
         break;
       case How::kDisplayLost:
         s.KillServer();
         break;
     }
-    EXPECT_EQ(s.WaitExit(Ms(5000)), c.code) << s.ProgramReport();
+    EXPECT_EQ(s.WaitExit(kPatience), c.code) << s.ProgramReport();
     const ReplayResult replay = RunReplay(ReadFile(record), s.Artifacts() + "/replay-whole");
     EXPECT_EQ(replay.exitCode, c.code) << replay.stderrText << ReadFile(record);
     EXPECT_EQ(replay.stdoutText, s.ProgramStdout());
