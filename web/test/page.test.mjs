@@ -409,7 +409,7 @@ test("after one visit the page loads and runs with the network off, from one bui
   });
 
 test("a twosets --record file opened in the page plays to the window's screens, then Run again " +
-     "runs the program; a bad file is named by its line", async () => {
+     "runs the program; a bad file dropped on the page is named by its line", async () => {
   const recording = join(dirname(fileURLToPath(import.meta.url)), "data", "desktop-recording.txt");
   const expected = join(work, "desktop-recording");
   execFileSync(replayTool, [recording, "--out", expected], { stdio: "pipe" });
@@ -453,9 +453,13 @@ test("a twosets --record file opened in the page plays to the window's screens, 
       assert.ok(played.some(same), `the ${screen} screen, as the replay's, is among the ${played.length} shown`);
     }
 
-    const bad = join(work, "bad-session.txt");
-    writeFileSync(bad, "click 100 100\nclik 200 200\n");
-    await page.locator("#session-file").setInputFiles(bad);
+    // A bad file, dropped on the page.
+    const dropped = await page.evaluateHandle((text) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([text], "bad-session.txt", { type: "text/plain" }));
+      return transfer;
+    }, "click 100 100\nclik 200 200\n");
+    await page.dispatchEvent("#panel", "drop", { dataTransfer: dropped });
     await page.waitForFunction(() => /bad-session\.txt:2: unknown action "clik"/.test(
       document.getElementById("status").textContent), null, { timeout: deadlineMs });
     await page.getByRole("button", { name: "Run again" }).click();
