@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the browser version with Debian's Emscripten into build-web/ and puts the page's files
-# into web/dist/, ready for any static web server: index.html, the loader and the program under
-# names that carry their content's hash, the service worker, the manifest and its icons.
+# into web/dist/, ready for any static web server: index.html, the loader and the program, and the
+# player's (which the page loads only to play a session), under names that carry their content's
+# hash, the service worker, the manifest and its icons.
 # Usage: web/build.sh   (TWOSETS_WEB_BUILD=DIR builds elsewhere)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -23,7 +24,7 @@ if ! emcmake cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=MinSizeRel >"$log" 
   exit 1
 fi
 rm -f "$log"
-cmake --build "$build" --target twosets -j"$(nproc)"
+cmake --build "$build" --target twosets twosets-player -j"$(nproc)"
 
 # A new build lands in a folder beside dist and replaces it by renames, so a failed build leaves
 # the last page whole.
@@ -36,7 +37,10 @@ hashed() { # FILE STEM EXT: copies FILE in as STEM.HASH.EXT and prints that name
 }
 js="$(hashed "$build/src/devices/browser/twosets.js" twosets js)"
 wasm="$(hashed "$build/src/devices/browser/twosets.wasm" twosets wasm)"
-sed -e "s/@TWOSETS_JS@/$js/g" -e "s/@TWOSETS_WASM@/$wasm/g" "$root/web/index.html" >"$next/index.html"
+player_js="$(hashed "$build/src/devices/browser/twosets-player.js" twosets-player js)"
+player_wasm="$(hashed "$build/src/devices/browser/twosets-player.wasm" twosets-player wasm)"
+sed -e "s/@TWOSETS_JS@/$js/g" -e "s/@TWOSETS_WASM@/$wasm/g" -e "s/@TWOSETS_PLAYER_JS@/$player_js/g" \
+  -e "s/@TWOSETS_PLAYER_WASM@/$player_wasm/g" "$root/web/index.html" >"$next/index.html"
 cp "$root/web/manifest.webmanifest" "$next/"
 icon="$root/data/icons/twosets.svg"
 for size in 192 512; do
@@ -44,7 +48,7 @@ for size in 192 512; do
 done
 rsvg-convert -w 32 -h 32 -o "$next/favicon.png" "$icon"
 # The worker's cache is named after every other file's content.
-files=(index.html "$js" "$wasm" manifest.webmanifest icon-192.png icon-512.png favicon.png)
+files=(index.html "$js" "$wasm" "$player_js" "$player_wasm" manifest.webmanifest icon-192.png icon-512.png favicon.png)
 version="$(cd "$next" && cat "${files[@]}" | sha256sum | cut -c 1-12)"
 list="$(printf '"./", '; printf '"%s", ' "${files[@]}" | sed 's/, $//')"
 sed -e "s/@TWOSETS_VERSION@/$version/" -e "s|@TWOSETS_FILES@|[$list]|" "$root/web/sw.js" >"$next/sw.js"

@@ -434,6 +434,8 @@ test("a twosets --record file opened in the page plays to the window's screens, 
         }
       };
     });
+    // The player is a program of its own, which only an opened session brings.
+    assert.equal(await page.evaluate(() => typeof window.TwoSetsPlayer), "undefined");
     await page.locator("#session-file").setInputFiles(recording);
     await page.waitForFunction(() => /playing desktop-recording\.txt/.test(document.getElementById("status").textContent),
       null, { timeout: deadlineMs });
@@ -512,12 +514,12 @@ test("a new build fetched by the worker brings a quiet line that offers to reloa
   }
 });
 
-test("the loader and the program are named by their contents, the worker's cache by all files",
-  () => {
+test("the loaders and the programs (the page's and the player's) are named by their contents, " +
+     "the worker's cache by all files", () => {
     const sha = (file) => createHash("sha256").update(readFileSync(join(dist, file))).digest("hex");
     const index = readFileSync(join(dist, "index.html"), "utf8");
-    const named = distFiles.filter((f) => /^twosets\.[0-9a-f]{12}\.(js|wasm)$/.test(f));
-    assert.equal(named.length, 2, `one loader and one program: ${distFiles}`);
+    const named = distFiles.filter((f) => /^twosets(-player)?\.[0-9a-f]{12}\.(js|wasm)$/.test(f));
+    assert.equal(named.length, 4, `two loaders and two programs: ${distFiles}`);
     for (const file of named) {
       assert.equal(file.split(".")[1], sha(file).slice(0, 12), `${file} is named by its content`);
       assert.ok(index.includes(`"${file}"`), `index.html loads ${file}`);

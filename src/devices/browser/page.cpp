@@ -130,12 +130,12 @@ EM_JS(void, JsNoteScreen, (const char* words, size_t wordsLength, const char* to
   });
 });
 
-// The next run starts when the page calls Module.runAgain (its "Run again" button); its
-// progress starts afresh.
+// The next run starts when the page calls Module.runAgain (its "Run again" button, or a session
+// opened for the player); its progress starts afresh.
 EM_ASYNC_JS(void, JsWaitForRunAgain, (), {
   await new Promise(function(resolve) { Module.runAgain = resolve; });
   Module.runAgain = null;
-  Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null, runs: Module.progress.runs + 1};
+  Module.progress = {delays: 0, keysRead: 0, ready: false, exitCode: null, runs: (Module.progress ? Module.progress.runs : 0) + 1};
 });
 // clang-format on
 
