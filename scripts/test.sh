@@ -129,14 +129,30 @@ reproducible_debs() {
   [[ "${sums[0]}" == "${sums[1]}" ]] || { printf 'the other clone:\n%s\n' "${sums[1]}"; return 1; }
 }
 
-# The same suite in a clean root of another release, from a fresh clone of this commit
-# (scripts/in-release.sh; Debian 13 and sid, whose SDL is sdl2-compat over SDL 3).
-in_release() {
+# The same suite in clean roots of Debian 13 and sid (whose SDL is sdl2-compat over SDL 3), each
+# from a fresh clone of this commit (scripts/in-release.sh), side by side; each root's whole
+# output goes to build-releases/SUITE.log, its summary here.
+release_suites() {
+  local logs="$root/build-releases" suite pids=() failed=0 i
+  local suites=(trixie sid)
   "$root/scripts/install-deps.sh" release
-  "$root/scripts/in-release.sh" "$1" sh -c 'scripts/install-deps.sh test && scripts/test.sh'
+  mkdir -p "$logs"
+  for suite in "${suites[@]}"; do
+    "$root/scripts/in-release.sh" "$suite" sh -c 'scripts/install-deps.sh test && scripts/test.sh' \
+      >"$logs/$suite.log" 2>&1 &
+    pids+=($!)
+  done
+  for i in "${!suites[@]}"; do
+    if wait "${pids[$i]}"; then
+      printf '%s: passed\n' "${suites[$i]}"
+    else
+      printf '%s: FAILED (the whole output in %s)\n' "${suites[$i]}" "$logs/${suites[$i]}.log"
+      failed=1
+    fi
+    sed -n '/^=== summary/,$p' "$logs/${suites[$i]}.log"
+  done
+  return "$failed"
 }
-trixie_suite() { in_release trixie; }
-sid_suite() { in_release sid; }
 
 windows_test() {
   local windowsZip
@@ -186,18 +202,15 @@ else
 fi
 run_step "distributor's build (BUILD_SHARED_LIBS=ON, installed)" distributor_build
 # Roots of other releases need root (debootstrap, chroot); inside one, the suite is that release's.
+releases="Debian 13 and sid: the suite in clean roots"
 if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
-  leave_out "Debian 13 (trixie): the suite in a clean root" "this is a $TWOSETS_IN_RELEASE root"
-  leave_out "sid: the suite in a clean root" "this is a $TWOSETS_IN_RELEASE root"
+  leave_out "$releases" "this is a $TWOSETS_IN_RELEASE root"
 elif [[ "$(id -u)" != 0 ]] && ! sudo -n true 2>/dev/null; then
-  leave_out "Debian 13 (trixie): the suite in a clean root" "needs root or sudo without a password"
-  leave_out "sid: the suite in a clean root" "needs root or sudo without a password"
+  leave_out "$releases" "needs root or sudo without a password"
 elif ! command -v apt-get >/dev/null; then
-  leave_out "Debian 13 (trixie): the suite in a clean root" "debootstrap's roots are made on Debian"
-  leave_out "sid: the suite in a clean root" "debootstrap's roots are made on Debian"
+  leave_out "$releases" "debootstrap's roots are made on Debian"
 else
-  run_step "Debian 13 (trixie): the suite in a clean root" trixie_suite
-  run_step "sid: the suite in a clean root" sid_suite
+  run_step "$releases" release_suites
 fi
 
 # The summary: every step, what became of it and how long it took.
