@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "fuzz/user_session.h"
 #include "devices/virtual/script.h"
+#include "fuzz/user_session.h"
 #include "replay/session.h"
 
 namespace twosets {

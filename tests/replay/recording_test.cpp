@@ -15,8 +15,8 @@
 #include "devices/common/user_action.h"
 #include "devices/common/window_device.h"
 #include "devices/virtual/perform.h"
-#include "devices/virtual/virtual_device.h"
 #include "devices/virtual/script.h"
+#include "devices/virtual/virtual_device.h"
 
 namespace twosets {
 namespace {

@@ -17,9 +17,9 @@
 #include <map>
 #include <sstream>
 
+#include "devices/virtual/script.h"
 #include "platform/video_memory.h"
 #include "replay/png_file.h"
-#include "devices/virtual/script.h"
 #include "support/folder_files.h"
 
 namespace fs = std::filesystem;

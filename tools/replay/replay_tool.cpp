@@ -12,10 +12,10 @@
 #include <optional>
 #include <ostream>
 
+#include "devices/virtual/script.h"
 #include "files/output_set.h"
 #include "replay/png_file.h"
 #include "replay/report.h"
-#include "devices/virtual/script.h"
 #include "replay/session.h"
 
 namespace twosets {
