@@ -5,6 +5,7 @@
 // Usage: node web/bench.mjs [URL]   (without URL: web/bench.sh builds, serves and calls back)
 // Environment: TWOSETS_BENCH_LOADS, TWOSETS_BENCH_IDLE_SECONDS; BENCH_QUICK=1 for a smoke run.
 import { spawnSync } from "node:child_process";
+import { createServer } from "node:http";
 import { readFileSync, readdirSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -129,6 +130,15 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
+// An empty page on a free port of 127.0.0.1, for scale.
+const emptyServer = createServer((request, response) => {
+  response.writeHead(200, { "Content-Type": "text/html" });
+  response.end('<!doctype html><html lang="en"><meta charset="utf-8"><title>-</title>' +
+    '<script>performance.mark("empty")</script>');
+});
+await new Promise((resolve) => emptyServer.listen(0, "127.0.0.1", resolve));
+const emptyPage = { url: `http://127.0.0.1:${emptyServer.address().port}/` };
+
 let browser = await launchChromium();
 try {
   // What one load fetches, each file's body gzipped at the best level.
@@ -170,13 +180,26 @@ try {
         const mark = (name) => performance.getEntriesByName(name)[0].startTime;
         const navigation = performance.getEntriesByType("navigation")[0];
         const wasm = performance.getEntriesByType("resource").find((r) => /\.wasm$/.test(r.name));
-        return { page: navigation.domInteractive, fetched: wasm.responseEnd,
+        return { script: mark("twosets-script"), page: navigation.domInteractive, fetched: wasm.responseEnd,
           instantiated: mark("twosets-instantiated"), runtime: mark("twosets-runtime"),
           ready: mark("twosets-ready") };
       }));
       await context.close();
     }
     phone[rate] = Object.fromEntries(Object.keys(steps[0]).map((k) => [k, median(steps.map((s) => s[k]))]));
+    // For scale: when an empty page's one script runs, loaded the same way from a server of its
+    // own (the browser's own start, which no page's code shortens).
+    const emptyRuns = [];
+    for (let i = 0; i < phoneLoads; ++i) {
+      const context = await browser.newContext(phoneContext);
+      const page = await context.newPage();
+      const cdp = await context.newCDPSession(page);
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+      await page.goto(emptyPage.url, { timeout: 30000 });
+      emptyRuns.push(await page.evaluate(() => performance.getEntriesByName("empty")[0].startTime));
+      await context.close();
+    }
+    phone[rate].empty = median(emptyRuns);
     phone[rate].best = Math.min(...steps.map((s) => s.ready));
     phone[rate].worst = Math.max(...steps.map((s) => s.ready));
   }
@@ -282,7 +305,8 @@ try {
     const p = phone[rate];
     const budget = rate === 4 ? ` (goal 150 ms: ${verdict(p.ready <= 150)})` : "";
     console.log(`ready on a phone, CPU ${rate}x:  median ${p.ready.toFixed(0)} ms${budget}, best ` +
-      `${p.best.toFixed(0)}, worst ${p.worst.toFixed(0)} over ${phoneLoads} loads; medians: page read ` +
+      `${p.best.toFixed(0)}, worst ${p.worst.toFixed(0)} over ${phoneLoads} loads; medians: the page's ` +
+      `script ${p.script.toFixed(0)} (an empty page's, for scale: ${p.empty.toFixed(0)}), page read ` +
       `${p.page.toFixed(0)}, program fetched ${p.fetched.toFixed(0)}, compiled and instantiated ` +
       `${p.instantiated.toFixed(0)}, runtime ${p.runtime.toFixed(0)} ms`);
   }
@@ -308,4 +332,5 @@ try {
   console.log(`  an empty page, for scale:  ${mb(empty)}`);
 } finally {
   await browser?.close();
+  emptyServer.close();
 }
