@@ -27,7 +27,8 @@ set(also_progress analysis/report_layout.h analysis/set_colours.h)
 # The programs put the layers together and may include any of them.
 set(programs src/devices/sdl/main.cpp src/devices/sdl/play_file.cpp src/devices/sdl/play_file.h
   src/devices/sdl/screenshot_file.cpp
-  src/devices/sdl/screenshot_file.h src/devices/browser/main.cpp)
+  src/devices/sdl/screenshot_file.h src/devices/browser/main.cpp src/devices/browser/player_main.cpp
+  src/devices/browser/page_progress.cpp src/devices/browser/page_progress.h)
 # Which module alone may include a system's headers.
 set(system_headers "SDL[A-Za-z0-9_]*\\.h:devices/sdl" "X11/.*:devices/sdl"
   "emscripten(/.*|\\.h):devices/browser")
