@@ -338,7 +338,7 @@ fi
 # hands it on to X at its sizes, one after the other. Its second set's magenta (0xFFAA00AA,
 # opaque) is in no default icon.
 hasIcon() {
-  xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -qx 4289331370
+  xprop -id "$window" -notype 32c _NET_WM_ICON | tr ', ' '\n\n' | grep -cx 4289331370 >/dev/null  # -c reads it all: no SIGPIPE for xprop or tr
 }
 if [[ -f "$root/data/icons/twosets.svg" ]]; then
   waitFor 60 hasIcon && pass "the window has the program's icon" || fail "the window has no icon"
