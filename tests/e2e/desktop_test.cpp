@@ -160,17 +160,6 @@ class RawInput {
                       << "," << y;
   }
   void Button(int button, bool down) { s_.Client().Button(button, down); }
-  // Waits until the window's title reads title: the program has reached that phase.
-  void WaitTitle(std::string_view title) {
-    std::string seen;
-    const bool reached = WaitUntil(
-        [&] {
-          seen = s_.Client().Title(s_.Window());
-          return seen == title;
-        },
-        kPatience);
-    ASSERT_TRUE(reached) << "the title reads \"" << seen << "\", not \"" << title << "\"";
-  }
   // The pixels where the program numbers a point taken at (x, y): up and to the right of its
   // disc, three digits at most.
   std::optional<RgbImage> Label(int x, int y) {
@@ -353,7 +342,7 @@ TEST(Desktop, EveryRecordedEndingReplaysToTheSameExitCode) {
       SleepFor(Ms(60));
       raw.Button(3, false);
       // The second set's entry begins after the first one's wait; a click inside it is not seen.
-      raw.WaitTitle(PhaseTitle(ProgramPhase::kSecondEntry));
+      ExpectTitle(s, std::string(PhaseTitle(ProgramPhase::kSecondEntry)));
       raw.MoveTo(300, 300);
       raw.Button(3, true);
       SleepFor(Ms(60));
