@@ -3,11 +3,12 @@
 # into web/dist/, ready for any static web server: index.html, the loader and the program, and the
 # player's (which the page loads only to play a session), under names that carry their content's
 # hash, the service worker, the manifest and its icons.
-# Usage: web/build.sh   (TWOSETS_WEB_BUILD=DIR builds elsewhere)
+# Usage: web/build.sh   (TWOSETS_WEB_BUILD=DIR builds elsewhere, TWOSETS_WEB_DIST=DIR puts the page
+# there)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${TWOSETS_WEB_BUILD:-$root/build-web}"
-dist="$root/web/dist"
+dist="${TWOSETS_WEB_DIST:-$root/web/dist}"
 
 # Debian's packages when a tool is missing (a node from elsewhere may bring its own npm).
 if ! command -v em++ >/dev/null || ! command -v node >/dev/null ||
@@ -28,7 +29,8 @@ cmake --build "$build" --target twosets twosets-player -j"$(nproc)"
 
 # A new build lands in a folder beside dist and replaces it by renames, so a failed build leaves
 # the last page whole.
-next="$(mktemp -d "$root/web/.dist.XXXXXX")"
+mkdir -p "$(dirname "$dist")"
+next="$(mktemp -d "$(dirname "$dist")/.dist.XXXXXX")"
 trap 'rm -rf "$next"' EXIT
 hashed() { # FILE STEM EXT: copies FILE in as STEM.HASH.EXT and prints that name
   local name="$2.$(sha256sum "$1" | cut -c 1-12).$3"

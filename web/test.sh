@@ -2,7 +2,9 @@
 # The browser test: builds the page and twosets-replay, serves the page on a free port of
 # 127.0.0.1, and drives it in headless Chromium against the replay's screens; then the smoke test
 # in Firefox ESR.
-# Usage: web/test.sh   (TWOSETS_NATIVE_BUILD=DIR: where twosets-replay is built, default build/)
+# Usage: web/test.sh   (TWOSETS_NATIVE_BUILD=DIR: where twosets-replay is built, default build/;
+#   TWOSETS_WEB_DIST=DIR: tests the page already built there, for example by another release's
+#   Emscripten, instead of building web/dist)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 web="$root/web"
@@ -17,7 +19,13 @@ for tool in chromium firefox-esr em++ npm rsvg-convert Xvfb xdotool xdpyinfo imp
     break
   fi
 done
-"$web/build.sh"
+if [[ -n "${TWOSETS_WEB_DIST:-}" ]]; then
+  dist="$TWOSETS_WEB_DIST"
+  [[ -f "$dist/index.html" ]] || { echo "web/test.sh: no page in $dist" >&2; exit 1; }
+else
+  dist="$web/dist"
+  "$web/build.sh"
+fi
 if [[ ! -f "$native/CMakeCache.txt" ]]; then
   cmake -S "$root" -B "$native" >/dev/null
 fi
@@ -40,9 +48,9 @@ cleanup() {
 trap cleanup EXIT
 trap "exit 1" INT TERM
 
-start_local_server "$web/dist" "$work/server.log"
+start_local_server "$dist" "$work/server.log"
 
 cd "$web"
-TWOSETS_URL="http://127.0.0.1:$local_server_port/" TWOSETS_DIST="$web/dist" TWOSETS_REPLAY="$replay" \
+TWOSETS_URL="http://127.0.0.1:$local_server_port/" TWOSETS_DIST="$dist" TWOSETS_REPLAY="$replay" \
   TWOSETS_ARTIFACTS="$artifacts" timeout 1800 node --test --test-concurrency=1 test/page.test.mjs
 timeout 900 test/firefox.sh "http://127.0.0.1:$local_server_port/" "$replay" "$artifacts"
