@@ -46,6 +46,10 @@ tmp="$(mktemp -d "${TMPDIR:-/tmp}/twosets-windows.XXXXXX")"
 # it: a home of its own keeps the user's folders out of the test (and no menu entries are made).
 # A runtime folder of its own keeps Wine 10 from saying it has none.
 export HOME="$tmp/home" XDG_RUNTIME_DIR="$tmp/runtime"
+# Wine names a file on Linux in the locale's character set: with none set (a login shell's C),
+# the "ä" of a folder made here is not the one the Windows side names. Windows keeps every name
+# in Unicode, as UTF-8 does here.
+export LC_ALL=C.UTF-8
 mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 export WINEPREFIX="$tmp/prefix" WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
@@ -263,8 +267,11 @@ finish() {
 }
 # Whether the window shows the picture in $1, pixel for pixel.
 shows() {
-  import -window "$window" "png24:$tmp/window.png" 2>/dev/null &&
-    [[ "$(compare -metric AE "$tmp/window.png" "$1" null: 2>&1)" == 0 ]]
+  local differing
+  import -window "$window" "png24:$tmp/window.png" 2>/dev/null || return 1
+  # The count of differing pixels; ImageMagick 7.1.2 on follows it with their share, "0 (0)".
+  differing="$(compare -metric AE "$tmp/window.png" "$1" null: 2>&1)"
+  [[ "${differing%% *}" == 0 ]]
 }
 size() { xdotool getwindowgeometry "$window" | sed -n 's/^ *Geometry: //p'; }
 sizeIs() { [[ "$(size)" == "$1" ]]; }
