@@ -21,7 +21,7 @@ nativeBuild="${2:-$root/build}"
 if [[ ! -x "$nativeBuild/tools/replay/twosets-replay" || ! -x "$nativeBuild/src/devices/sdl/twosets" ]]
 then
   cmake -S "$root" -B "$nativeBuild" -DTWOSETS_WERROR=ON >/dev/null
-  cmake --build "$nativeBuild" -j"$(nproc)" --target twosets twosets-replay >/dev/null
+  cmake --build "$nativeBuild" -j"${TWOSETS_JOBS:-$(nproc)}" --target twosets twosets-replay >/dev/null
 fi
 nativeBuild="$(cd "$nativeBuild" && pwd)"
 nativeReplay="$nativeBuild/tools/replay/twosets-replay"
