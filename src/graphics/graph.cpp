@@ -72,7 +72,7 @@ void InitGraph(int16_t& GraphDriver, int16_t& GraphMode, std::string_view PathTo
   GraphDriver = VGA;
   GraphMode = VGAHi;
   VideoMemory& video = Video();
-  video.pixels.fill(0);
+  video.Clear();
   video.changed = true;
   ConsoleSetGraphicsMode(true);
 }
@@ -136,7 +136,7 @@ void ClearDevice() {
   Report(GraphOp::kClearDevice);
   if (!graph.active) return;
   VideoMemory& video = Video();
-  video.pixels.fill(0);
+  video.Clear();
   video.changed = true;
 }
 

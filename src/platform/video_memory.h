@@ -2,6 +2,7 @@
 #pragma once
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace twosets {
 
@@ -15,6 +16,9 @@ struct VideoMemory {
   bool changed = false;
 
   uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * kScreenWidth + x)]; }
+  // Every pixel black, in one memset: in the page's build one memory.fill instruction, where a
+  // loop over the 300 KB would run in the browser's first, unoptimised code.
+  void Clear() { std::memset(pixels.data(), 0, pixels.size()); }
 };
 
 // The standard 16-colour VGA palette as 0xRRGGBB.

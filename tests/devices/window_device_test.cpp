@@ -486,5 +486,41 @@ TEST(WindowDevice, HoldsTheButtonStateAndReleasesItWhenTheFocusGoes) {
   EXPECT_EQ(rig.device.ReadKey().kind, KeyKind::kBreak);
 }
 
+// A row in a host's colours is the composed row's indices through its palette, wherever the
+// row's black runs and the pointer lie and whatever span is asked for.
+TEST(ComposedPicture, RowPixelsAreTheRowsIndicesInThePalette) {
+  VideoMemory video;
+  // Black runs broken by single pixels on and off the eight-pixel groups, high bits that the
+  // indices leave out, and a colourful stretch.
+  for (const int x : {0, 7, 8, 15, 17, 100, 631, 639})
+    video.pixels[x] = static_cast<uint8_t>(x % 15 + 1);
+  video.pixels[300] = 0x10;  // black once masked
+  video.pixels[301] = 0x1F;
+  for (int x = 400; x < 430; ++x) video.pixels[x] = static_cast<uint8_t>(x % 16);
+  std::array<uint32_t, 16> palette{};
+  for (size_t i = 0; i < palette.size(); ++i)
+    palette[i] = 0x01010101u * static_cast<uint32_t>(i + 1) ^ 0xFF000000u;
+  struct Case {
+    bool pointerShown;
+    int pointerX, pointerY;
+  };
+  for (const Case c :
+       {Case{false, 0, 0}, Case{true, 3, 0}, Case{true, 630, -5}, Case{true, 10, 1}}) {
+    const ComposedPicture picture(video, c.pointerShown, c.pointerX, c.pointerY);
+    for (const auto& [x0, x1] : {std::pair{0, 640}, std::pair{1, 639}, std::pair{5, 13},
+                                 std::pair{296, 305}, std::pair{8, 8}, std::pair{632, 640}}) {
+      std::array<uint8_t, kScreenWidth> indices{};
+      std::array<uint32_t, kScreenWidth> pixels{};
+      picture.Row(0, x0, x1, indices.data());
+      picture.RowPixels(0, x0, x1, palette, pixels.data());
+      for (int x = x0; x < x1; ++x) {
+        ASSERT_EQ(pixels[x - x0], palette[indices[x - x0]])
+            << "x " << x << " in [" << x0 << ", " << x1 << "), pointer " << c.pointerShown << " at "
+            << c.pointerX << ", " << c.pointerY;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace twosets

@@ -12,6 +12,8 @@ namespace {
 // clang-format off
 // The program draws into Module.picture, a 640 x 480 canvas, when the page gives one (the page
 // then scales it onto the canvas it shows, in Module.onPresent), else into the canvas itself.
+// Both are black already: an opaque canvas starts black, and closing leaves it black, so that the
+// first picture is the program's own and the page's start draws no black one at every scale.
 EM_JS(int, JsOpenCanvas, (), {
   var canvas = Module.canvas || document.getElementById("screen");
   var picture = Module.picture || canvas;
@@ -19,9 +21,6 @@ EM_JS(int, JsOpenCanvas, (), {
   if (!context) return 0;
   Module.canvas = canvas;
   Module.context = context;
-  context.fillStyle = "#000";
-  context.fillRect(0, 0, 640, 480);
-  if (Module.onPresent) Module.onPresent(0, 0, 640, 480);
   return 1;
 });
 

@@ -7,8 +7,8 @@
 
 namespace twosets {
 
-// Takes the page's canvas (Module.canvas, else the element #screen) and clears it to black;
-// false when the page has no canvas with a 2D context.
+// Takes the page's canvas (Module.canvas, else the element #screen), which is black: new, or
+// cleared by PageClearCanvas; false when the page has no canvas with a 2D context.
 bool PageOpenCanvas();
 // Clears the canvas to black, as the screen looks once the program has given it back.
 void PageClearCanvas();

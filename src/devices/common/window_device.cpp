@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,9 +52,29 @@ void ComposedPicture::Row(int y, int x0, int x1, uint8_t* out) const {
 
 void ComposedPicture::RowPixels(int y, int x0, int x1, std::span<const uint32_t, 16> palette,
                                 uint32_t* out) const {
-  uint8_t indices[kScreenWidth];
-  Row(y, x0, x1, indices);
-  for (int x = x0; x < x1; ++x) out[x - x0] = palette[indices[x - x0]];
+  if (pointerShown_ && y >= pointerY_ && y < pointerY_ + kPointerHeight) {
+    uint8_t indices[kScreenWidth];
+    Row(y, x0, x1, indices);
+    for (int x = x0; x < x1; ++x) out[x - x0] = palette[indices[x - x0]];
+    return;
+  }
+  // A row without the pointer straight from the video memory, eight black pixels at a time
+  // where it is black, as most of a new screen is: the page converts its first screen in the
+  // browser's first, unoptimised code, where every instruction counts.
+  const uint8_t* row = video_.pixels.data() + y * kScreenWidth;
+  const uint64_t blackPair = palette[0] | static_cast<uint64_t>(palette[0]) << 32;
+  int x = x0;
+  for (; x + 8 <= x1; x += 8) {
+    uint64_t eight = 0;
+    std::memcpy(&eight, row + x, sizeof eight);
+    uint32_t* to = out + (x - x0);
+    if ((eight & 0x0F0F0F0F0F0F0F0Full) == 0) {
+      for (int i = 0; i < 8; i += 2) std::memcpy(to + i, &blackPair, sizeof blackPair);
+    } else {
+      for (int i = 0; i < 8; ++i) to[i] = palette[row[x + i] & 15];
+    }
+  }
+  for (; x < x1; ++x) out[x - x0] = palette[row[x] & 15];
 }
 
 WindowDevice::WindowDevice(WindowHost& host) : host_(host) { host_.Attach(*this); }
@@ -70,7 +91,7 @@ bool WindowDevice::OpenScreen() {
   if (open_) return true;
   if (!host_.Open()) return false;
   open_ = true;
-  video_.pixels.fill(0);
+  video_.Clear();
   fullRedraw_ = true;
   // The first picture is the program's own, at its first wait, with no frame to wait for: a
   // black one presented here would hold it back by the frame limit.

@@ -209,7 +209,7 @@ void VirtualDevice::AdvanceForQuery() {
 bool VirtualDevice::OpenScreen() {
   BeginCall();
   if (!options_.display) return false;
-  video_.pixels.fill(0);
+  video_.Clear();
   video_.changed = true;
   screenOpen_ = true;
   return true;
