@@ -306,8 +306,10 @@ bool SdlHost::OpenWindow(std::string& reason) {
   ShowTitle();
   SetWindowIcon(window_);
   SDL_SetWindowMinimumSize(window_, kScreenWidth, kScreenHeight);
-  SDL_ShowWindow(window_);
+  // Before the window shows: SDL 3 takes the window system's events while it waits for the window
+  // to appear, and a key pressed as soon as it does would come without its raw events.
   if (x11) WatchWindow(window_);
+  SDL_ShowWindow(window_);
   // Only now: an interrupt before the window is taken from the flag at the first wait.
   wakeEvent_ = SDL_RegisterEvents(1);
   if (wakeEvent_ != static_cast<uint32_t>(-1)) SetWakeEvent(wakeEvent_);

@@ -36,7 +36,8 @@ void TolerateXErrors(bool on);
 
 // Watches the program's X window for another client destroying it: from then on X errors about
 // the window are no longer fatal, and WindowLost says when it is gone. Turns on SDL's
-// window-system events, which NoteWindowSystemEvent reads.
+// window-system events, which NoteWindowSystemEvent and NoteRawKeyEvent read. Call before the
+// window is shown: SDL 3 takes the window system's events while it waits for the window to appear.
 void WatchWindow(SDL_Window* window);
 // Before the program destroys its window itself: errors about it are stale from then on (unless
 // it was lost already, when they stay ignored).
