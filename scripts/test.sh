@@ -206,8 +206,8 @@ releases="Debian 13 and sid: the suite in clean roots"
 if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
   leave_out "$releases" "this is a $TWOSETS_IN_RELEASE root"
 elif [[ "${TWOSETS_RELEASES:-}" != 1 ]]; then
-  # Not yet in the default run: the page does not run on their Emscripten (3.1.69, 6.0) and the
-  # Windows test differs under their Wine 10, so the roots cannot pass as a whole.
+  # Not yet in the default run: the page does not run on their Emscripten (3.1.69, 6.0), so the
+  # roots cannot pass as a whole.
   leave_out "$releases" "only with TWOSETS_RELEASES=1 (about 30 minutes more)"
 elif [[ "$(id -u)" != 0 ]] && ! sudo -n true 2>/dev/null; then
   leave_out "$releases" "needs root or sudo without a password"
