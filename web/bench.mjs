@@ -125,6 +125,24 @@ async function idle(target, prepare) {
   }
 }
 
+const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+// Loads target in page and waits for the performance mark named mark, without running any of the
+// driver's own script in the page before it: Playwright's (its waitForFunction, run once the page
+// has loaded) takes about 50 ms of a main thread slowed down four times, and lies in the way
+// whenever the page has loaded before its program is ready. A bare expression, through CDP,
+// every 20 ms, costs the page well under a millisecond.
+async function loadUntil(page, cdp, target, mark, timeout) {
+  await page.goto(target, { waitUntil: "commit", timeout });
+  const expression = `performance.getEntriesByName(${JSON.stringify(mark)}).length > 0`;
+  for (const end = Date.now() + timeout; ;) {
+    await sleep(20);
+    const { result } = await cdp.send("Runtime.evaluate", { expression, returnByValue: true });
+    if (result.value === true) return;
+    if (Date.now() > end) throw new Error(`${target}: no ${mark} within ${timeout} ms`);
+  }
+}
+
 const median = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   return sorted[Math.floor(sorted.length / 2)];
@@ -151,8 +169,7 @@ try {
     if (i === 0) {
       page.on("response", (response) => bodies.push(response));
     }
-    await page.goto(url, { timeout: 15000 });
-    await page.waitForFunction(() => window.Module?.progress?.ready, null, { timeout: 15000 });
+    await loadUntil(page, await context.newCDPSession(page), url, "twosets-ready", 15000);
     readyMs.push(await page.evaluate(() => performance.getEntriesByName("twosets-ready")[0].startTime));
     for (const response of bodies) {
       const body = await response.body();
@@ -174,8 +191,7 @@ try {
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate });
-      await page.goto(url, { timeout: 30000 });
-      await page.waitForFunction(() => window.Module?.progress?.ready, null, { timeout: 30000 });
+      await loadUntil(page, cdp, url, "twosets-ready", 30000);
       steps.push(await page.evaluate(() => {
         const mark = (name) => performance.getEntriesByName(name)[0].startTime;
         const navigation = performance.getEntriesByType("navigation")[0];
@@ -195,7 +211,7 @@ try {
       const page = await context.newPage();
       const cdp = await context.newCDPSession(page);
       await cdp.send("Emulation.setCPUThrottlingRate", { rate });
-      await page.goto(emptyPage.url, { timeout: 30000 });
+      await loadUntil(page, cdp, emptyPage.url, "empty", 30000);
       emptyRuns.push(await page.evaluate(() => performance.getEntriesByName("empty")[0].startTime));
       await context.close();
     }
@@ -256,7 +272,6 @@ try {
     await context.close();
     return times;
   };
-  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
   const byMouse = (pause) => async (page, x, y) => {
     await page.mouse.move(x, y);
     await sleep(pause);
