@@ -435,6 +435,16 @@ TEST(Desktop, ARecordThatCannotBeCreatedEndsWithTwoBeforeTheWindow) {
                                   "/missing/session.txt: No such file or directory\n");
 }
 
+// Waits until the window shows the screen; false at the deadline.
+bool WindowShows(Session& s, const RgbImage& screen) {
+  return WaitUntil(
+      [&] {
+        const std::optional<RgbImage> window = s.Client().Capture(s.Window());
+        return window && ScreenFromWindow(*window) == screen;
+      },
+      kPatience, Ms(20));
+}
+
 // twosets --play shows a script in the window at its pace, each screen as the replay renders it,
 // and ends with the program's exit code; a script that runs out keeps its last screen until Esc.
 TEST(Desktop, PlayShowsAScriptInTheWindowAtItsPace) {
@@ -472,16 +482,51 @@ TEST(Desktop, PlayShowsAScriptInTheWindowAtItsPace) {
   options.arguments = {"--play", cut};
   Session s(TestName() + ".cut", options);
   const RgbImage expected = ReadPng(RunReplay(ReadFile(cut), dir + "/cut").dir + "/circle.png");
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const std::optional<RgbImage> window = s.Client().Capture(s.Window());
-        return window && ScreenFromWindow(*window) == expected;
-      },
-      kPatience, Ms(20)))
+  EXPECT_TRUE(WindowShows(s, expected))
       << "the window does not keep the circle screen the script ran out on";
   EXPECT_FALSE(s.WaitExit(Ms(300)).has_value()) << "the window closed on its own";
   s.Client().Tap(XK_Escape);
   EXPECT_EQ(s.WaitExit(kPatience), 3) << s.ProgramReport();
+}
+
+// Closing the window of --play, or another program destroying it, ends the show at once, with no
+// output: with 255 while the script plays (here inside a ten-minute wait on the circle screen), as
+// closing ends the program, and with 3 once the script has run out.
+TEST(Desktop, PlayEndsWhenItsWindowIsClosed) {
+  const std::string dir = ArtifactDir(TestName() + ".scripts");
+  const std::string entries = "click 100 100\nrclick\nclick 200 150\nrclick\n";
+  const std::string playing = dir + "/playing.txt";
+  WriteFile(playing, entries + "wait 600000\nenter\nenter\nenter\nenter\n");
+  const std::string cut = dir + "/cut.txt";
+  WriteFile(cut, entries);
+  const RgbImage circle = ReadPng(RunReplay(entries, dir + "/replay").dir + "/circle.png");
+  struct Case {
+    const char* name;
+    const std::string& script;
+    bool destroyed;  // else the window manager's close request
+    int code;
+  };
+  const Case cases[] = {
+      {"closed-playing", playing, false, 255},
+      {"destroyed-playing", playing, true, 255},
+      {"closed-run-out", cut, false, 3},
+      {"destroyed-run-out", cut, true, 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Session::Options options;
+    options.arguments = {"--play", c.script};
+    Session s(TestName() + "/" + c.name, options);
+    ASSERT_TRUE(WindowShows(s, circle)) << "the window does not show the circle screen";
+    if (c.destroyed) {
+      s.Client().DestroyWindow(s.Window());
+    } else {
+      s.Client().RequestClose(s.Window());
+    }
+    EXPECT_EQ(s.WaitExit(kPatience), c.code) << s.ProgramReport();
+    EXPECT_EQ(s.Program().Stderr(), "");
+    EXPECT_EQ(s.ProgramStdout(), "");
+  }
 }
 
 }  // namespace
