@@ -9,6 +9,9 @@ replay="$2"
 artifacts="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
 deadline_s=120  # generous: only a wrong page waits it out
+# Firefox names its window in the locale's encoding, and xdotool matches names in it: the title's
+# "—" needs a UTF-8 locale, which a login shell may not have.
+export LC_ALL=C.UTF-8
 
 work="$(mktemp -d)"
 xvfb_pid=""
