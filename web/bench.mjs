@@ -265,8 +265,11 @@ try {
     for (let i = 0; i < 10; ++i) {
       const [x, y] = [85 + 50 * (i % 5), 105 + 60 * Math.floor(i / 5)];
       await press(page, box.x + (x + 0.5) * box.w / 640, box.y + (y + 0.5) * box.h / 480);
+      // Polled by a timer, not by Playwright's default requestAnimationFrame: a frame requested
+      // when the next tap is sent makes Chromium hold its touchstart until that frame (13-15 ms),
+      // which is the driver's, not the page's.
       await page.waitForFunction((n) => window.benchTimes.length >= n && window.Module.progress.wait === "pointer" &&
-        window.Module.progress.delays >= n, i + 1, { timeout: 15000 });
+        window.Module.progress.delays >= n, i + 1, { timeout: 15000, polling: 10 });
     }
     const times = await page.evaluate(() => window.benchTimes);
     await context.close();
