@@ -205,10 +205,9 @@ run_step "distributor's build (BUILD_SHARED_LIBS=ON, installed)" distributor_bui
 releases="Debian 13 and sid: the suite in clean roots"
 if [[ -n "${TWOSETS_IN_RELEASE:-}" ]]; then
   leave_out "$releases" "this is a $TWOSETS_IN_RELEASE root"
-elif [[ "${TWOSETS_RELEASES:-}" != 1 ]]; then
-  # Not yet in the default run: the page does not run on their Emscripten (3.1.69, 6.0), so the
-  # roots cannot pass as a whole.
-  leave_out "$releases" "only with TWOSETS_RELEASES=1 (about 30 minutes more)"
+elif [[ "${TWOSETS_RELEASES:-}" == 0 ]]; then
+  # A developer's quick run; CI runs them.
+  leave_out "$releases" "TWOSETS_RELEASES=0 (they add about 16 to 30 minutes)"
 elif [[ "$(id -u)" != 0 ]] && ! sudo -n true 2>/dev/null; then
   leave_out "$releases" "needs root or sudo without a password"
 elif ! command -v apt-get >/dev/null; then
