@@ -35,25 +35,20 @@ printf '%s\n' 'click 100 100' rclick 'click 200 150' 'click 300 50' 'click 100 2
   enter enter enter enter >"$work/session.txt"
 "$replay" "$work/session.txt" --out "$work/expected" >/dev/null
 
-# A free display: one whose lock and socket are absent, and whose server stays up.
-for n in $(seq 140 240); do
-  [[ -e "/tmp/.X$n-lock" || -e "/tmp/.X11-unix/X$n" ]] && continue
-  Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-  xvfb_pid=$!
-  for _ in $(seq 100); do
-    if xdpyinfo -display ":$n" >/dev/null 2>&1; then break; fi
-    kill -0 "$xvfb_pid" 2>/dev/null || break
-    sleep 0.1
-  done
-  if xdpyinfo -display ":$n" >/dev/null 2>&1; then
-    export DISPLAY=":$n"
-    break
-  fi
-  kill "$xvfb_pid" 2>/dev/null || true
-  wait "$xvfb_pid" 2>/dev/null || true
-  xvfb_pid=""
+# A display of Xvfb's own choosing (-displayfd): it takes only a number whose sockets it can
+# listen on, so it never shares one with a server that a lock file here does not show (one in
+# another root, whose abstract socket is the same).
+: >"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+display=""
+display_end=$((SECONDS + 60))
+while [[ -z "$display" ]] && ((SECONDS < display_end)) && kill -0 "$xvfb_pid" 2>/dev/null; do
+  display="$(cat "$work/display")"
+  sleep 0.05
 done
-[[ -n "$xvfb_pid" ]] || { echo "firefox smoke: no free X display" >&2; exit 1; }
+[[ -n "$display" ]] || { echo "firefox smoke: Xvfb gave no display" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$display"
 
 # A fresh profile that asks the network for nothing of its own.
 mkdir "$work/profile"
@@ -83,7 +78,13 @@ title=""
 until_title() {
   local what="$1" pattern="$2" end=$((SECONDS + deadline_s)) id
   while ((SECONDS < end)); do
-    kill -0 "$firefox_pid" 2>/dev/null || { echo "firefox smoke: Firefox ended" >&2; cat "$work/firefox.log" >&2; exit 1; }
+    if ! kill -0 "$firefox_pid" 2>/dev/null; then
+      wait "$firefox_pid" && rc=0 || rc=$?
+      firefox_pid=""
+      echo "firefox smoke: Firefox ended (exit status $rc) while waiting for $what" >&2
+      cat "$work/firefox.log" >&2
+      exit 1
+    fi
     id="$(xdotool search --name '^TwoSets probe' 2>/dev/null | head -n 1 || true)"
     if [[ -n "$id" ]]; then
       title="$(xdotool getwindowname "$id" 2>/dev/null || true)"
