@@ -183,16 +183,22 @@ try {
   const phoneContext = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, hasTouch: true,
     isMobile: true, serviceWorkers: "block" };
   const phoneLoads = Number(process.env.TWOSETS_BENCH_PHONE_LOADS ?? (quick ? 3 : 9));
+  // One fresh load on the phone at the given throttling rate until the mark; what read gives then.
+  const phoneLoad = async (rate, target, mark, read) => {
+    const context = await browser.newContext(phoneContext);
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Emulation.setCPUThrottlingRate", { rate });
+    await loadUntil(page, cdp, target, mark, 30000);
+    const result = await page.evaluate(read);
+    await context.close();
+    return result;
+  };
   const phone = {};
   for (const rate of [1, 4]) {
     const steps = [];
     for (let i = 0; i < phoneLoads; ++i) {
-      const context = await browser.newContext(phoneContext);
-      const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      await cdp.send("Emulation.setCPUThrottlingRate", { rate });
-      await loadUntil(page, cdp, url, "twosets-ready", 30000);
-      steps.push(await page.evaluate(() => {
+      steps.push(await phoneLoad(rate, url, "twosets-ready", () => {
         const mark = (name) => performance.getEntriesByName(name)[0].startTime;
         const navigation = performance.getEntriesByType("navigation")[0];
         const wasm = performance.getEntriesByType("resource").find((r) => /\.wasm$/.test(r.name));
@@ -200,20 +206,14 @@ try {
           instantiated: mark("twosets-instantiated"), runtime: mark("twosets-runtime"),
           ready: mark("twosets-ready") };
       }));
-      await context.close();
     }
     phone[rate] = Object.fromEntries(Object.keys(steps[0]).map((k) => [k, median(steps.map((s) => s[k]))]));
     // For scale: when an empty page's one script runs, loaded the same way from a server of its
     // own (the browser's own start, which no page's code shortens).
     const emptyRuns = [];
     for (let i = 0; i < phoneLoads; ++i) {
-      const context = await browser.newContext(phoneContext);
-      const page = await context.newPage();
-      const cdp = await context.newCDPSession(page);
-      await cdp.send("Emulation.setCPUThrottlingRate", { rate });
-      await loadUntil(page, cdp, emptyPage.url, "empty", 30000);
-      emptyRuns.push(await page.evaluate(() => performance.getEntriesByName("empty")[0].startTime));
-      await context.close();
+      emptyRuns.push(await phoneLoad(rate, emptyPage.url, "empty",
+        () => performance.getEntriesByName("empty")[0].startTime));
     }
     phone[rate].empty = median(emptyRuns);
     phone[rate].best = Math.min(...steps.map((s) => s.ready));
