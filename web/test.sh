@@ -13,7 +13,7 @@ artifacts="${TWOSETS_ARTIFACTS:-$root/build-web/test-artifacts}"
 
 # Debian's packages when a tool is missing: Emscripten, Chromium, Firefox ESR, Xvfb, xdotool,
 # ImageMagick, Node.js and npm among them.
-for tool in chromium firefox-esr em++ npm rsvg-convert Xvfb xdotool xdpyinfo import; do
+for tool in chromium firefox-esr em++ npm rsvg-convert Xvfb xdotool import; do
   if ! command -v "$tool" >/dev/null; then
     "$root/scripts/install-deps.sh" test
     break
