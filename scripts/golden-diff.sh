@@ -63,7 +63,8 @@ for path in "${changed[@]}"; do
   # Old, new and difference, a few pixels of white between them; moved into place whole.
   convert "$old" "$new" "$diff" -background white -splice 8x0 +append -chop 8x0 "$out/.side.tmp.png"
   mv -f "$out/.side.tmp.png" "$target"
-  what="$differing pixels differ"
+  # ImageMagick 7.1.2 on follows the count with the share, "12 (0.0001)".
+  what="${differing%% *} pixels differ"
   [[ -f "$path" ]] || what="removed"
   git cat-file -e "$base:$path" 2>/dev/null || what="new"
   printf '%s: %s (old | new | difference): %s\n' "$path" "$what" "$target"
