@@ -148,6 +148,8 @@ release_suites() {
     else
       printf '%s: FAILED (the whole output in %s)\n' "${suites[$i]}" "$logs/${suites[$i]}.log"
       failed=1
+      # Which tests failed, so that CI's own output names them.
+      sed -n '/^The following tests FAILED/,/^Errors while running CTest/p' "$logs/${suites[$i]}.log"
     fi
     sed -n '/^=== summary/,$p' "$logs/${suites[$i]}.log"
   done
