@@ -47,6 +47,15 @@ std::string Describe(const std::optional<WindowGeometry>& g) {
          << "expected the window " << Describe(want) << "; it is " << Describe(g);
 }
 
+// Where the window is once it has settled, for a session that has had a click: the program has
+// taken what the window system told it before the click (SDL 3 answers a reparenting manager's
+// frame by moving the window so that its inside is where the program asked for it), and the
+// manager has carried out what it was asked until then.
+std::optional<WindowGeometry> SettledPlace(Session& s, bool manager) {
+  if (manager && !s.Client().ManagerCaughtUp(kPatience)) return std::nullopt;
+  return s.Client().Geometry(s.Window());
+}
+
 class FullScreen : public ::testing::TestWithParam<ToggleCase> {};
 
 // On a 1280 x 1024 screen the window opens at scale 2 (1280 x 960); full screen puts the same
@@ -64,11 +73,11 @@ TEST_P(FullScreen, TwoTogglesGiveBackTheSamePictureInTheSamePlace) {
   const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
   Session s(std::string("FullScreen.") + CaseName(c), options);
   const auto toggle = [&] { c.f11 ? s.F11() : s.AltEnter(); };
-  const std::optional<WindowGeometry> start = s.Client().Geometry(s.Window());
-  ASSERT_TRUE(start) << info->name();
   const WindowGeometry whole{0, 0, options.screenWidth, options.screenHeight};
 
   s.Click(120, 110);
+  const std::optional<WindowGeometry> start = SettledPlace(s, options.windowManager);
+  ASSERT_TRUE(start) << info->name();
   toggle();
   ASSERT_TRUE(WindowIs(s, whole)) << "after one toggle";
   s.Click(260, 200);
@@ -112,15 +121,15 @@ TEST(FullScreen, TwoQuickTogglesUnderOpenboxLeaveTheWindowWhereItWas) {
   options.screenHeight = 1040;
   options.openbox = true;
   Session s("FullScreen.TwoQuickToggles", options);
-  const std::optional<WindowGeometry> start = s.Client().Geometry(s.Window());
+  s.Click(200, 200);
+  const std::optional<WindowGeometry> start = SettledPlace(s, true);
   ASSERT_TRUE(start);
   s.Client().Tap(XK_F11);
   s.Client().Tap(XK_F11);
   SleepFor(Ms(1000));  // whatever the manager still does with the two requests
   EXPECT_TRUE(WindowIs(s, *start));
-  s.Click(200, 200);  // the picture where the window is
   s.RightClick();
-  s.Click(300, 300);
+  s.Click(300, 300);  // the picture where the window is
   s.RightClick();
   s.CheckScreen();
 }

@@ -69,7 +69,8 @@ WindowManager::WindowManager(const std::string& displayName) {
                   reinterpret_cast<const unsigned char*>(name), sizeof name - 1);
   const Atom supported[] = {XInternAtom(d, "_NET_WM_STATE", False),
                             XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False),
-                            XInternAtom(d, "_NET_ACTIVE_WINDOW", False)};
+                            XInternAtom(d, "_NET_ACTIVE_WINDOW", False),
+                            XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False)};
   SetAtoms(d, root, XInternAtom(d, "_NET_SUPPORTED", False), supported);
   XSync(d, False);
   thread_ = std::thread([this] { Run(); });
@@ -87,6 +88,8 @@ void WindowManager::Run() {
   const Atom fullScreen = XInternAtom(d, "_NET_WM_STATE_FULLSCREEN", False);
   const Atom activeWindow = XInternAtom(d, "_NET_ACTIVE_WINDOW", False);
   const Atom changeState = XInternAtom(d, "WM_CHANGE_STATE", False);
+  const Atom requestExtents = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  const Atom frameExtents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
   const int screenWidth = DisplayWidth(d, DefaultScreen(d));
   const int screenHeight = DisplayHeight(d, DefaultScreen(d));
   struct Saved {
@@ -142,6 +145,10 @@ void WindowManager::Run() {
         } else if (m.message_type == changeState && m.data.l[0] == IconicState) {
           XUnmapWindow(d, m.window);
           SetWmState(d, m.window, IconicState);
+        } else if (m.message_type == requestExtents) {  // no frames: none on any side
+          const long none[4] = {0, 0, 0, 0};
+          XChangeProperty(d, m.window, frameExtents, XA_CARDINAL, 32, PropModeReplace,
+                          reinterpret_cast<const unsigned char*>(none), 4);
         } else if (m.message_type == activeWindow) {
           XRaiseWindow(d, m.window);
           XSetInputFocus(d, m.window, RevertToPointerRoot, CurrentTime);

@@ -185,6 +185,26 @@ std::optional<WindowId> XClient::Parent(WindowId window) {
   return parent;
 }
 
+bool XClient::ManagerCaughtUp(Ms timeout) {
+  Display* const d = Live();
+  const Window root = DefaultRootWindow(d);
+  // A window of the harness's own, never mapped: the manager answers for it without managing it.
+  const Window probe = XCreateSimpleWindow(d, root, 0, 0, 1, 1, 0, 0, 0);
+  const Atom extents = XInternAtom(d, "_NET_FRAME_EXTENTS", False);
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = probe;
+  request.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  request.xclient.format = 32;
+  XSendEvent(d, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &request);
+  XFlush(d);
+  const bool answered =
+      WaitUntil([&] { return ReadProperty(d, probe, extents).count == 4; }, timeout, Ms(2));
+  XDestroyWindow(d, probe);
+  XFlush(d);
+  return answered;
+}
+
 std::optional<uint32_t> XClient::NumberProperty(WindowId window, const std::string& name) {
   Display* const d = Live();
   const std::optional<unsigned long> number =

@@ -52,6 +52,10 @@ class XClient {
   std::optional<WindowGeometry> Geometry(WindowId window);
   // The window that holds window: the root, or a reparenting window manager's frame.
   std::optional<WindowId> Parent(WindowId window);
+  // Waits until the window manager has taken every request that reached the server before this
+  // call (a program's move of its window, say): it answers EWMH's request for a new window's
+  // frame extents in turn. False at the deadline.
+  bool ManagerCaughtUp(Ms timeout);
   // A window's property of one 32-bit number (CARDINAL: a process id, a desktop); nullopt when
   // it is missing or of another kind.
   std::optional<uint32_t> NumberProperty(WindowId window, const std::string& name);
