@@ -9,6 +9,8 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <system_error>
+#include <vector>
 
 namespace twosets {
 
@@ -23,12 +25,33 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& text
   std::ofstream(path, std::ios::binary) << text;
 }
 
+// The folders FreshDir made, removed when the test program ends, so that runs leave nothing in
+// the temporary folder.
+class FreshDirs {
+ public:
+  FreshDirs() = default;
+  FreshDirs(const FreshDirs&) = delete;
+  FreshDirs& operator=(const FreshDirs&) = delete;
+  ~FreshDirs() {
+    for (const auto& dir : dirs_) {
+      std::error_code ignored;
+      std::filesystem::remove_all(dir, ignored);
+    }
+  }
+  void Add(const std::filesystem::path& dir) { dirs_.push_back(dir); }
+
+ private:
+  std::vector<std::filesystem::path> dirs_;
+};
+
 // An empty folder of this process's own under the test's temporary folder.
 inline std::filesystem::path FreshDir(const std::string& name) {
+  static FreshDirs made;
   const std::filesystem::path dir =
       std::filesystem::path(testing::TempDir()) / (std::to_string(getpid()) + "_" + name);
   std::filesystem::remove_all(dir);
   std::filesystem::create_directories(dir);
+  made.Add(dir);
   return dir;
 }
 
