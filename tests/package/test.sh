@@ -7,8 +7,8 @@
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
 here="$root/tests/package"
+source "$root/tests/support/xvfb.sh"
 work="$(mktemp -d)"
-xvfb_pid=""
 program_pid=""
 cleanup() {
   [[ -n "$program_pid" ]] && kill "$program_pid" 2>/dev/null || true
@@ -100,32 +100,26 @@ check "the packaged twosets-replay replays basic.txt" replays
 # The packaged twosets in a private X server: its class is the desktop entry's StartupWMClass,
 # and it has an icon. Every wait has a deadline.
 window_has_icon() {
-  local display="" window="" deadline
-  : >"$work/display"
-  Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$work/display" 2>/dev/null &
-  xvfb_pid=$!
+  local display window="" deadline
+  start_xvfb 800x600x24 "$work" || return 1
+  display="$xvfb_display"
   deadline=$((SECONDS + 60))
-  while [[ -z "$display" ]] && ((SECONDS < deadline)); do
-    display="$(cat "$work/display")"
-    sleep 0.05
-  done
-  [[ -n "$display" ]] || { echo "Xvfb gave no display" >&2; return 1; }
-  DISPLAY=":$display" "$tree/usr/bin/twosets" >/dev/null 2>&1 &
+  DISPLAY="$display" "$tree/usr/bin/twosets" >/dev/null 2>&1 &
   program_pid=$!
   while [[ -z "$window" ]] && ((SECONDS < deadline)); do
     # The title holds a dash outside ASCII, which xwininfo prints only in a UTF-8 locale.
-    window="$(DISPLAY=":$display" LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null |
+    window="$(DISPLAY="$display" LC_ALL=C.UTF-8 xwininfo -root -tree 2>/dev/null |
       awk '/"TwoSets/ { print $1; exit }')"
     sleep 0.05
   done
   [[ -n "$window" ]] || { echo "no TwoSets window within 60 s" >&2; return 1; }
   local class wanted
-  class="$(DISPLAY=":$display" xprop -id "$window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')"
+  class="$(DISPLAY="$display" xprop -id "$window" WM_CLASS | sed 's/.*, "\(.*\)"$/\1/')"
   wanted="$(sed -n 's/^StartupWMClass=//p' \
     "$tree/usr/share/applications/io.github.twosets.TwoSets.desktop")"
   [[ "$class" == "$wanted" ]] || { echo "WM_CLASS \"$class\", desktop entry \"$wanted\"" >&2; return 1; }
   # grep reads all: with -q it could stop early, and pipefail take xprop's SIGPIPE for a failure.
-  DISPLAY=":$display" xprop -id "$window" _NET_WM_ICON | grep 'Icon (64 x 64)' >/dev/null
+  DISPLAY="$display" xprop -id "$window" _NET_WM_ICON | grep 'Icon (64 x 64)' >/dev/null
 }
 check "the packaged twosets opens a window of the entry's class, with its icon" window_has_icon
 kill "$program_pid" "$xvfb_pid" 2>/dev/null || true

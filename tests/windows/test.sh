@@ -8,6 +8,7 @@
 #        come from the unpacked package instead of the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../.." && pwd)"
+source "$root/tests/support/xvfb.sh"
 zip=""
 if [[ "${1:-}" == --zip ]]; then
   zip="$(cd "$(dirname "$2")" && pwd)/$(basename "$2")"
@@ -194,12 +195,9 @@ waitFor() {
 screenW=1400
 screenH=1050
 scale=2
-exec 3>"$tmp/display"
-Xvfb -displayfd 3 -screen 0 "${screenW}x${screenH}x24" -nolisten tcp >/dev/null 2>&1 &
-pids+=($!)
-exec 3>&-
-waitFor 20 test -s "$tmp/display" || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$tmp/display")"
+start_xvfb "${screenW}x${screenH}x24" "$tmp" || exit 1
+pids+=("$xvfb_pid")
+export DISPLAY="$xvfb_display"
 
 # The pointer's image as an XPM picture, from the source that the devices draw it from.
 {

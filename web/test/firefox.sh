@@ -8,13 +8,13 @@ url="$1"
 replay="$2"
 artifacts="$3"
 here="$(cd "$(dirname "$0")" && pwd)"
+source "$here/../../tests/support/xvfb.sh"
 deadline_s=120  # generous: only a wrong page waits it out
 # Firefox names its window in the locale's encoding, and xdotool matches names in it: the title's
 # "—" needs a UTF-8 locale, which a login shell may not have.
 export LC_ALL=C.UTF-8
 
 work="$(mktemp -d)"
-xvfb_pid=""
 firefox_pid=""
 cleanup() {
   if [[ -n "$firefox_pid" ]]; then
@@ -35,20 +35,8 @@ printf '%s\n' 'click 100 100' rclick 'click 200 150' 'click 300 50' 'click 100 2
   enter enter enter enter >"$work/session.txt"
 "$replay" "$work/session.txt" --out "$work/expected" >/dev/null
 
-# A display of Xvfb's own choosing (-displayfd): it takes only a number whose sockets it can
-# listen on, so it never shares one with a server that a lock file here does not show (one in
-# another root, whose abstract socket is the same).
-: >"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-display=""
-display_end=$((SECONDS + 60))
-while [[ -z "$display" ]] && ((SECONDS < display_end)) && kill -0 "$xvfb_pid" 2>/dev/null; do
-  display="$(cat "$work/display")"
-  sleep 0.05
-done
-[[ -n "$display" ]] || { echo "firefox smoke: Xvfb gave no display" >&2; cat "$work/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$display"
+start_xvfb 1280x800x24 "$work" || { echo "firefox smoke: no X server to run Firefox in" >&2; exit 1; }
+export DISPLAY="$xvfb_display"
 
 # A fresh profile that asks the network for nothing of its own.
 mkdir "$work/profile"
