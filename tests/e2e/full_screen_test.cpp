@@ -126,9 +126,11 @@ TEST(FullScreen, TwoQuickTogglesUnderOpenboxLeaveTheWindowWhereItWas) {
   ASSERT_TRUE(start);
   s.Client().Tap(XK_F11);
   s.Client().Tap(XK_F11);
-  SleepFor(Ms(1000));  // whatever the manager still does with the two requests
-  EXPECT_TRUE(WindowIs(s, *start));
+  // Once the program has taken the right click sent after them, it has taken both presses and
+  // asked the manager for what they do; once the manager has caught up, it has done that.
   s.RightClick();
+  ASSERT_TRUE(s.Client().ManagerCaughtUp(kPatience));
+  EXPECT_TRUE(WindowIs(s, *start));
   s.Click(300, 300);  // the picture where the window is
   s.RightClick();
   s.CheckScreen();
