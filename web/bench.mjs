@@ -157,6 +157,38 @@ const emptyServer = createServer((request, response) => {
 await new Promise((resolve) => emptyServer.listen(0, "127.0.0.1", resolve));
 const emptyPage = { url: `http://127.0.0.1:${emptyServer.address().port}/` };
 
+// The page without its program, for scale: the served page with neither the program's preloads,
+// fetch and compile nor its loader, marked at its first frame; what the page itself costs, its
+// text, style, script and first layout, before any of the program's work. Nothing when the page
+// no longer has what is taken out.
+const pageOnlyHtml = await (async () => {
+  const html = await (await fetch(url)).text();
+  const edits = [
+    [/<link rel="preload"[^>]*>\n/g, ""],
+    [/var programCompiled = [^;]*;/, "var programCompiled = null;"],
+    [/document\.body\.appendChild\(loader\);/, ""],
+    [/performance\.mark\("twosets-script"\);/,
+      'performance.mark("twosets-script"); requestAnimationFrame(function () { performance.mark("page-frame"); });'],
+  ];
+  let page = html;
+  for (const [from, to] of edits) {
+    if (!from.test(page)) return null;
+    page = page.replace(from, to);
+  }
+  return page;
+})();
+const pageOnlyServer = createServer((request, response) => {
+  if (request.url !== "/" || !pageOnlyHtml) {
+    response.writeHead(404);
+    response.end();
+    return;
+  }
+  response.writeHead(200, { "Content-Type": "text/html" });
+  response.end(pageOnlyHtml);
+});
+await new Promise((resolve) => pageOnlyServer.listen(0, "127.0.0.1", resolve));
+const pageOnly = { url: `http://127.0.0.1:${pageOnlyServer.address().port}/` };
+
 let browser = await launchChromium();
 try {
   // What one load fetches, each file's body gzipped at the best level.
@@ -216,6 +248,12 @@ try {
         () => performance.getEntriesByName("empty")[0].startTime));
     }
     phone[rate].empty = median(emptyRuns);
+    const pageOnlyRuns = [];
+    for (let i = 0; pageOnlyHtml && i < phoneLoads; ++i) {
+      pageOnlyRuns.push(await phoneLoad(rate, pageOnly.url, "page-frame",
+        () => performance.getEntriesByName("page-frame")[0].startTime));
+    }
+    phone[rate].pageOnly = pageOnlyHtml ? median(pageOnlyRuns) : null;
     phone[rate].best = Math.min(...steps.map((s) => s.ready));
     phone[rate].worst = Math.max(...steps.map((s) => s.ready));
   }
@@ -326,7 +364,8 @@ try {
       `${p.best.toFixed(0)}, worst ${p.worst.toFixed(0)} over ${phoneLoads} loads; medians: the page's ` +
       `script ${p.script.toFixed(0)} (an empty page's, for scale: ${p.empty.toFixed(0)}), page read ` +
       `${p.page.toFixed(0)}, program fetched ${p.fetched.toFixed(0)}, compiled and instantiated ` +
-      `${p.instantiated.toFixed(0)}, runtime ${p.runtime.toFixed(0)} ms`);
+      `${p.instantiated.toFixed(0)}, runtime ${p.runtime.toFixed(0)} ms; for scale, the page without its ` +
+      `program at its first frame: ${p.pageOnly === null ? "n/a (the page has changed)" : p.pageOnly.toFixed(0)} ms`);
   }
   console.log("press to disc, real browser input (10 presses each):");
   for (const [what, samples] of Object.entries(presses)) {
@@ -351,4 +390,5 @@ try {
 } finally {
   await browser?.close();
   emptyServer.close();
+  pageOnlyServer.close();
 }
