@@ -14,7 +14,10 @@ start_xvfb() {
   # is the same), and writes it once it takes clients. The file exists before Xvfb opens it,
   # however late a loaded machine starts it.
   : >"$dir/xvfb.display"
-  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
+  # -noreset: the tests' short clients (xdotool, xwininfo) come and go while the program under
+  # test is still starting; without it the server resets each time the last of them leaves, and
+  # a client that connects during the reset is refused ("cannot open display").
+  Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$dir/xvfb.display" >"$dir/xvfb.log" 2>&1 &
   xvfb_pid=$!
   while ((SECONDS < end)); do
     # A whole line: the number is written in one go with its newline.
