@@ -324,6 +324,31 @@ TEST(WindowDevice, MapsHostPositionsThroughTheLayoutAndKeepsItsOwnKeys) {
   EXPECT_TRUE(rig.host.puts.back().withBars);  // a new screen mode: the bars are drawn anew
 }
 
+// A window that moves or changes size under a pointer at rest gets no motion from its system; the
+// host asks where the pointer is, and the device moves its pointer only when that is another point
+// of the picture (a recording gets no move that changes nothing).
+TEST(WindowDevice, APointerFoundAfterTheWindowChangedMovesOnlyToAnotherPoint) {
+  Rig rig;
+  std::vector<UserAction> noted;
+  rig.device.Record([&](const UserAction& action) { noted.push_back(action); });
+  rig.host.At(rig.host.now, MoveTo(200, 100));
+  rig.Buttons();
+  ASSERT_EQ(noted.size(), 1u);
+  // Full screen: scale 2 with bars; the pointer, at rest, is now over another point.
+  rig.host.spaceWidth = 1400;
+  rig.host.spaceHeight = 1000;
+  rig.host.At(rig.host.now + 1, [](WindowInput& input) { input.PointerFound(200, 100); });
+  rig.Buttons();
+  EXPECT_EQ(rig.Call(3).CX, 70);
+  EXPECT_EQ(rig.Call(3).DX, 40);
+  EXPECT_EQ(noted.size(), 2u);
+  // Found where it was told last: nothing happens.
+  rig.host.At(rig.host.now + 1, [](WindowInput& input) { input.PointerFound(201, 101); });
+  rig.Buttons();
+  EXPECT_EQ(noted.size(), 2u);
+  EXPECT_EQ(rig.Call(3).CX, 70);
+}
+
 // The screenshot key hands the host the screen as the program drew it: its 4-bit colours, no
 // pointer over them; neither it nor the whole-scales key reaches the program.
 TEST(WindowDevice, TheDevicesKeysKeepAPictureAndSwitchTheScalingWithoutReachingTheProgram) {

@@ -172,15 +172,21 @@ PictureLayout WindowDevice::Layout() const {
   return ChooseLayout(width, height, wholeScalesOnly_);
 }
 
+// As a script can say it; the driver's window clamps far tighter anyway.
+void WindowDevice::ToScreen(int spaceX, int spaceY, int& x, int& y) const {
+  SpaceToScreen(Layout(), spaceX, spaceY, x, y);
+  x = std::clamp(x, -32768, 32767);
+  y = std::clamp(y, -32768, 32767);
+}
+
 void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
   lastSpaceX_ = spaceX;
   lastSpaceY_ = spaceY;
   int x = 0;
   int y = 0;
-  SpaceToScreen(Layout(), spaceX, spaceY, x, y);
-  // As a script can say it; the driver's window clamps far tighter anyway.
-  x = std::clamp(x, -32768, 32767);
-  y = std::clamp(y, -32768, 32767);
+  ToScreen(spaceX, spaceY, x, y);
+  lastX_ = x;
+  lastY_ = y;
   pointer_.Push({buttonChange, x, y, buttons_});
   if (buttonChange) {
     Note({.verb = UserVerb::kButtons, .x = x, .y = y, .buttons = buttons_});
@@ -190,6 +196,13 @@ void WindowDevice::Push(bool buttonChange, int spaceX, int spaceY) {
 }
 
 void WindowDevice::PointerMoved(int x, int y) { Push(false, x, y); }
+
+void WindowDevice::PointerFound(int x, int y) {
+  int screenX = 0;
+  int screenY = 0;
+  ToScreen(x, y, screenX, screenY);
+  if (screenX != lastX_ || screenY != lastY_) Push(false, x, y);
+}
 
 void WindowDevice::ButtonChanged(uint8_t button, bool down, int x, int y) {
   const uint8_t buttons = static_cast<uint8_t>(down ? buttons_ | button : buttons_ & ~button);

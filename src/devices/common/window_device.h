@@ -72,6 +72,7 @@ class WindowDevice : public Device, private WindowInput {
 
   // WindowInput, from the host.
   void PointerMoved(int x, int y) override;
+  void PointerFound(int x, int y) override;
   void ButtonChanged(uint8_t button, bool down, int x, int y) override;
   bool KeyPressed(HostKey key, uint8_t modifiers, bool repeat) override;
   void TextTyped(char ch) override { Type({KeyKind::kChar, ch}); }
@@ -84,6 +85,8 @@ class WindowDevice : public Device, private WindowInput {
   void Type(Key key);
   void Command(DeviceCommand command);
 
+  // A position in the host's space, as a point of the picture.
+  void ToScreen(int spaceX, int spaceY, int& x, int& y) const;
   // Queues a pointer change at a position in the host's space.
   void Push(bool buttonChange, int spaceX, int spaceY);
   // Whether the screen differs from what it should show.
@@ -121,6 +124,9 @@ class WindowDevice : public Device, private WindowInput {
   uint8_t buttons_ = 0;       // held, as the host's presses and releases say
   int lastSpaceX_ = 0;
   int lastSpaceY_ = 0;
+  // The picture's point of the last position handed to the driver.
+  int lastX_ = -1;
+  int lastY_ = -1;
   // What the last present showed of the pointer.
   bool shownPointer_ = false;
   int shownPointerX_ = -1;

@@ -77,6 +77,9 @@ class WindowInput {
   virtual ~WindowInput() = default;
   // The pointer moved to (x, y).
   virtual void PointerMoved(int x, int y) = 0;
+  // The pointer is at (x, y), as the host asked once the window moved or changed size under it:
+  // the system tells of no motion then. A move where that is another point of the picture.
+  virtual void PointerFound(int x, int y) { PointerMoved(x, y); }
   // One button (the driver's bit: 1 left, 2 right, 4 middle) went down or up at (x, y).
   virtual void ButtonChanged(uint8_t button, bool down, int x, int y) = 0;
   // A key went down with the modifiers (KeyModifier bits) held; repeat: the system repeats a

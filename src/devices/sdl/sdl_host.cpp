@@ -441,6 +441,23 @@ void SdlHost::ToSpace(int windowX, int windowY, int& x, int& y) {
   y = windowH > 0 ? static_cast<int>(int64_t{windowY} * spaceH / windowH) : windowY;
 }
 
+void SdlHost::FollowPointer() {
+  // The window system sends no motion when a window moves or changes size under a pointer at
+  // rest, and a motion it sent before the change (as full screen came and went) is mapped as the
+  // window is after it: the program's pointer would stay off the real one until the hand moves.
+  if (SDL_GetMouseFocus() != window_) return;
+  int pointerX = 0;
+  int pointerY = 0;
+  SDL_GetGlobalMouseState(&pointerX, &pointerY);
+  int windowX = 0;
+  int windowY = 0;
+  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  int x = 0;
+  int y = 0;
+  ToSpace(pointerX - windowX, pointerY - windowY, x, y);
+  input_->PointerFound(x, y);
+}
+
 void SdlHost::Put(const ComposedPicture& picture, const ScreenRect* rects, int count,
                   const PictureLayout& layout, bool withBars) {
   if (renderer_->Active()) return renderer_->Put(picture, rects, count, layout, withBars);
@@ -501,8 +518,14 @@ bool SdlHost::Handle(const SDL_Event& event) {
           input.FocusLost();
           ReleaseButtonsInWindowSystem(window_);
           return true;
-        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_MOVED:
+          FollowPointer();
+          return true;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+          FollowPointer();
+          input.PictureLost();
+          return true;
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESIZED:
         case SDL_WINDOWEVENT_RESTORED:
         case SDL_WINDOWEVENT_MAXIMIZED:

@@ -70,6 +70,8 @@ class SdlHost : public WindowHost {
   void EndNoteWhenDue();
   // A position in window units, in the pixels of the window's surface.
   void ToSpace(int windowX, int windowY, int& x, int& y);
+  // Tells the device where the pointer is, once the window has moved or changed size under it.
+  void FollowPointer();
 
   WindowInput* input_ = nullptr;
   SDL_Window* window_ = nullptr;
