@@ -106,6 +106,23 @@ TEST(Faults, AWindowTooLargeForAnySurfaceRecoversOnceItFitsAgain) {
   EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
 }
 
+// The window system sends no motion when the window moves under a pointer at rest; the program's
+// pointer still goes where the real one now is, and the next click there is a point of its own.
+TEST(Faults, AWindowMovedUnderAPointerAtRestShowsThePointerWhereItIs) {
+  Session s(TestName());
+  s.Click(200, 150);
+  const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
+  ASSERT_TRUE(g);
+  s.Client().MoveResize(s.Window(), g->rootX + 30, g->rootY + 20, g->width, g->height);
+  s.PointerRestsAt(170, 130);
+  s.Click(170, 130);
+  s.RightClick();
+  s.Click(400, 300);
+  s.RightClick();  // the entry compared
+  for (int screen = 0; screen < 4; ++screen) s.Enter();
+  EXPECT_EQ(s.WaitExit(kPatience), 0) << s.ProgramReport();
+}
+
 TEST(Faults, MinimisingAtEveryStageLosesNothing) {
   Session s(TestName());
   s.Click(150, 120);

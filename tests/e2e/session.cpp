@@ -528,6 +528,15 @@ void Session::Move(int x, int y) {
   MoveAndWait(x, y);
 }
 
+void Session::PointerRestsAt(int x, int y) {
+  Record({.verb = UserVerb::kMove, .x = x, .y = y});
+  pointerX_ = x;
+  pointerY_ = y;
+  const std::optional<std::pair<int, int>> real = client_->PointerIn(window_);
+  if (real) placed_ = *real;  // where the hand keeps it
+  if (InEntry()) WaitPointer(true, "the window moved under the pointer at rest");
+}
+
 void Session::Type(std::string_view text) {
   Record({.verb = UserVerb::kType, .text = std::string(text)});
   client_->TypeText(text);

@@ -112,6 +112,9 @@ class Session {
   void Both(int x, int y);  // right and left pressed together
   void RightClick();        // where the pointer is
   void Move(int x, int y);
+  // The window changed under the pointer, which rested: it is now over the screen pixel (x, y),
+  // and (during an entry) the window shows the program's pointer there.
+  void PointerRestsAt(int x, int y);
   void Type(std::string_view text);
   void Backspace();
   void Escape();
