@@ -19,6 +19,7 @@ void NoteRawKeyEvent(const SDL_Event&) {}
 bool LastKeyPressWasNew() { return false; }
 bool NameWindowInUtf8(SDL_Window*, const char*) { return false; }
 void ReleaseButtonsInWindowSystem(SDL_Window*) {}
+bool PointerInWindowSystem(SDL_Window*, int&, int&) { return false; }
 bool WaitForWindowSystem(SDL_Window*, int, int) { return false; }
 
 }  // namespace twosets

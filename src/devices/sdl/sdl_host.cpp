@@ -445,16 +445,24 @@ void SdlHost::FollowPointer() {
   // The window system sends no motion when a window moves or changes size under a pointer at
   // rest, and a motion it sent before the change (as full screen came and went) is mapped as the
   // window is after it: the program's pointer would stay off the real one until the hand moves.
-  if (SDL_GetMouseFocus() != window_) return;
   int pointerX = 0;
   int pointerY = 0;
-  SDL_GetGlobalMouseState(&pointerX, &pointerY);
-  int windowX = 0;
-  int windowY = 0;
-  SDL_GetWindowPosition(window_, &windowX, &windowY);
+  if (!PointerInWindowSystem(window_, pointerX, pointerY)) {
+    if (SDL_GetMouseFocus() != window_) return;
+    int windowX = 0;
+    int windowY = 0;
+    SDL_GetGlobalMouseState(&pointerX, &pointerY);
+    SDL_GetWindowPosition(window_, &windowX, &windowY);
+    pointerX -= windowX;
+    pointerY -= windowY;
+  }
+  int width = 0;
+  int height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (pointerX < 0 || pointerY < 0 || pointerX >= width || pointerY >= height) return;
   int x = 0;
   int y = 0;
-  ToSpace(pointerX - windowX, pointerY - windowY, x, y);
+  ToSpace(pointerX, pointerY, x, y);
   input_->PointerFound(x, y);
 }
 
