@@ -107,15 +107,16 @@ TEST(Faults, AWindowTooLargeForAnySurfaceRecoversOnceItFitsAgain) {
 }
 
 // The window system sends no motion when the window moves under a pointer at rest; the program's
-// pointer still goes where the real one now is, and the next click there is a point of its own.
+// pointer still goes where the real one now is (over (170, 130), unless SDL moved the pointer with
+// the window, as SDL 3 sometimes does), and the next click there is a point of its own.
 TEST(Faults, AWindowMovedUnderAPointerAtRestShowsThePointerWhereItIs) {
   Session s(TestName());
   s.Click(200, 150);
   const std::optional<WindowGeometry> g = s.Client().Geometry(s.Window());
   ASSERT_TRUE(g);
   s.Client().MoveResize(s.Window(), g->rootX + 30, g->rootY + 20, g->width, g->height);
-  s.PointerRestsAt(170, 130);
-  s.Click(170, 130);
+  const auto [x, y] = s.PointerRests();
+  s.Click(x, y);
   s.RightClick();
   s.Click(400, 300);
   s.RightClick();  // the entry compared

@@ -528,13 +528,23 @@ void Session::Move(int x, int y) {
   MoveAndWait(x, y);
 }
 
-void Session::PointerRestsAt(int x, int y) {
+std::pair<int, int> Session::PointerRests() {
+  client_->Sync();
+  const std::optional<WindowGeometry> g = client_->Geometry(window_);
+  const std::optional<std::pair<int, int>> real = client_->PointerIn(window_);
+  if (!g || !real) Fail("the window or the pointer is gone");
+  const PictureLayout layout = LayoutFor(g->width, g->height, wholeScalesOnly_);
+  const int s = layout.wholeScale;
+  if (s == 0) Fail("the pointer at rest is only followed at a whole scale");
+  const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const int x = floorDiv(real->first - layout.offsetX, s);
+  const int y = floorDiv(real->second - layout.offsetY, s);
   Record({.verb = UserVerb::kMove, .x = x, .y = y});
   pointerX_ = x;
   pointerY_ = y;
-  const std::optional<std::pair<int, int>> real = client_->PointerIn(window_);
-  if (real) placed_ = *real;  // where the hand keeps it
+  placed_ = *real;  // where the hand keeps it
   if (InEntry()) WaitPointer(true, "the window moved under the pointer at rest");
+  return {x, y};
 }
 
 void Session::Type(std::string_view text) {

@@ -112,9 +112,10 @@ class Session {
   void Both(int x, int y);  // right and left pressed together
   void RightClick();        // where the pointer is
   void Move(int x, int y);
-  // The window changed under the pointer, which rested: it is now over the screen pixel (x, y),
-  // and (during an entry) the window shows the program's pointer there.
-  void PointerRestsAt(int x, int y);
+  // The window changed under the pointer, which rested: the session takes the screen pixel now
+  // under the real pointer (the window at a whole scale), and during an entry the window must
+  // show the program's pointer there. Gives that pixel.
+  std::pair<int, int> PointerRests();
   void Type(std::string_view text);
   void Backspace();
   void Escape();
