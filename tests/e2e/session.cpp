@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "devices/common/sharp_scale.h"
+#include "devices/common/window_device.h"
 #include "harness/image_diff.h"
 #include "harness/png_file.h"
 #include "platform/video_memory.h"
@@ -533,12 +534,9 @@ std::pair<int, int> Session::PointerRests() {
   const std::optional<WindowGeometry> g = client_->Geometry(window_);
   const std::optional<std::pair<int, int>> real = client_->PointerIn(window_);
   if (!g || !real) Fail("the window or the pointer is gone");
-  const PictureLayout layout = LayoutFor(g->width, g->height, wholeScalesOnly_);
-  const int s = layout.wholeScale;
-  if (s == 0) Fail("the pointer at rest is only followed at a whole scale");
-  const auto floorDiv = [](int a, int b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
-  const int x = floorDiv(real->first - layout.offsetX, s);
-  const int y = floorDiv(real->second - layout.offsetY, s);
+  int x = 0;
+  int y = 0;
+  SpaceToScreen(LayoutFor(g->width, g->height, wholeScalesOnly_), real->first, real->second, x, y);
   Record({.verb = UserVerb::kMove, .x = x, .y = y});
   pointerX_ = x;
   pointerY_ = y;

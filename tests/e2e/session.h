@@ -113,8 +113,8 @@ class Session {
   void RightClick();        // where the pointer is
   void Move(int x, int y);
   // The window changed under the pointer, which rested: the session takes the screen pixel now
-  // under the real pointer (the window at a whole scale), and during an entry the window must
-  // show the program's pointer there. Gives that pixel.
+  // under the real pointer, and during an entry the window must show the program's pointer
+  // there. Gives that pixel.
   std::pair<int, int> PointerRests();
   void Type(std::string_view text);
   void Backspace();

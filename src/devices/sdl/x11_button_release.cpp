@@ -1,5 +1,5 @@
 // Releases that never reach the window (it was unmapped under a held button), sent to it so that
-// SDL takes the next press; and where the pointer is, asked of the server.
+// SDL takes the next press.
 #include <X11/Xlib.h>
 
 #include <cstring>
@@ -36,18 +36,6 @@ void ReleaseButtonsInWindowSystem(SDL_Window* window) {
     XSendEvent(display, b.window, False, ButtonReleaseMask, &release);
   }
   XFlush(display);
-}
-
-bool PointerInWindowSystem(SDL_Window* window, int& x, int& y) {
-  SDL_SysWMinfo info;
-  if (!X11Info(window, info)) return false;
-  Window root = 0;
-  Window child = 0;
-  int rootX = 0;
-  int rootY = 0;
-  unsigned mask = 0;
-  return XQueryPointer(info.info.x11.display, info.info.x11.window, &root, &child, &rootX, &rootY,
-                       &x, &y, &mask) == True;
 }
 
 }  // namespace twosets

@@ -66,8 +66,8 @@ bool NameWindowInUtf8(SDL_Window* window, const char* title);
 // event that ends it.
 bool WaitForWindowSystem(SDL_Window* window, int wakeFd, int timeoutMs);
 
-// Where the X server has the pointer now, in the window's own coordinates; false where the window
-// is not on X11 or the pointer is on another screen. SDL 3 answers from what it saw last.
+// Where the X server has the pointer now, in the window's own coordinates, whatever SDL last saw;
+// false where the window is not on X11 or the pointer is on another screen.
 bool PointerInWindowSystem(SDL_Window* window, int& x, int& y);
 
 // SDL believes a button down until it sees that button's release, and ignores the next press
